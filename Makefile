@@ -1,0 +1,36 @@
+# Entry points: `make run` starts the service, `make test` installs what is missing, builds and runs every test.
+BUILD      ?= build
+SANITIZE   ?= build-sanitize
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: build run test test-sanitize bench deps format clean
+
+deps:
+	scripts/install-deps
+
+$(BUILD)/Makefile:
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+
+build: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/talvessa
+
+test: deps build
+	scripts/run-tests $(BUILD)
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE) -DTALVESSA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE) -j $(JOBS)
+	scripts/run-tests $(SANITIZE)
+
+bench: deps build
+	bench/run $(BUILD)
+
+format:
+	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE)

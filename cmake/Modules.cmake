@@ -1,0 +1,18 @@
+# One static library per source folder group, so a module builds and tests on its own.
+# A module whose folders hold no sources yet becomes an empty interface target.
+function(talvessa_module name dirs)
+  set(sources "")
+  foreach(dir IN LISTS dirs)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(talvessa_${name} STATIC ${sources})
+    target_include_directories(talvessa_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(talvessa_${name} PUBLIC ${ARGN})
+  else()
+    add_library(talvessa_${name} INTERFACE)
+    target_include_directories(talvessa_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(talvessa_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()

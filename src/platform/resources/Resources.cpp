@@ -1,0 +1,20 @@
+// Lookup in the table that the build generates from resources/.
+#include "platform/resources/Resources.hpp"
+
+namespace quorvane::platform::resources {
+namespace detail {
+struct Entry {
+  std::string_view path;
+  std::string_view bytes;
+};
+extern const Entry entries[];
+}  // namespace detail
+
+std::optional<std::string_view> find(std::string_view path) {
+  for (const detail::Entry* entry = detail::entries; !entry->path.empty(); ++entry) {
+    if (entry->path == path) return entry->bytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorvane::platform::resources

@@ -1,0 +1,12 @@
+// Files of resources/ built into the program: the settings file, the static files and the page templates.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quorvane::platform::resources {
+
+// The bytes of the embedded file at `path` below resources/ (as "static/index.html"), if there is one.
+std::optional<std::string_view> find(std::string_view path);
+
+}  // namespace quorvane::platform::resources

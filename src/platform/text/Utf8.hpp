@@ -1,0 +1,19 @@
+// The one place where bytes from outside become UTF-8 text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane::platform::text {
+
+// `bytes` as valid UTF-8: every maximal ill-formed subsequence becomes U+FFFD (as the Unicode standard's
+// "substitution of maximal subparts" practice, which browsers and most runtimes follow).
+std::string toValidUtf8(std::string_view bytes);
+
+// ISO-8859-1 bytes as UTF-8 text (each byte is the code point of the same value).
+std::string latin1ToUtf8(std::string_view bytes);
+
+// The UTF-8 form of one code point; surrogates and values past U+10FFFF give U+FFFD.
+std::string encodeUtf8(char32_t codePoint);
+
+}  // namespace quorvane::platform::text
