@@ -1,0 +1,90 @@
+// Creation order and lookup of the registry's components.
+#include "platform/core/ComponentRegistry.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+namespace quorvane::platform::core {
+
+std::string ComponentRegistry::displayName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                   std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+void ComponentRegistry::addDefinition(Definition definition) {
+  if (contains(definition.name)) {
+    throw std::invalid_argument("A component named '" + definition.name + "' is already registered");
+  }
+  definitions_.push_back(std::make_unique<Definition>(std::move(definition)));
+}
+
+void ComponentRegistry::addAlias(std::string alias, std::string name) {
+  aliases_.emplace_back(std::move(alias), std::move(name));
+}
+
+bool ComponentRegistry::contains(std::string_view name) const {
+  for (const auto& definition : definitions_) {
+    if (definition->name == name) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ComponentRegistry::names() const {
+  std::vector<std::string> all;
+  for (const auto& definition : definitions_) all.push_back(definition->name);
+  return all;
+}
+
+void ComponentRegistry::createAll() {
+  for (const auto& definition : definitions_) instanceOf(*definition);
+}
+
+ComponentRegistry::Definition& ComponentRegistry::byName(std::string_view name) {
+  for (const auto& [alias, target] : aliases_) {
+    if (alias == name) return byName(target);
+  }
+  for (const auto& definition : definitions_) {
+    if (definition->name == name) return *definition;
+  }
+  throw NoSuchComponentError("No component named '" + std::string(name) + "' available");
+}
+
+std::vector<ComponentRegistry::Definition*> ComponentRegistry::byType(std::type_index type) {
+  std::vector<Definition*> found;
+  for (const auto& definition : definitions_) {
+    for (const auto& [viewType, unused] : definition->views) {
+      if (viewType == type) found.push_back(definition.get());
+    }
+  }
+  return found;
+}
+
+std::any ComponentRegistry::view(const Definition& definition, std::type_index type) {
+  for (const auto& [viewType, make] : definition.views) {
+    if (viewType == type) return make(definition.instance);
+  }
+  return {};
+}
+
+const std::shared_ptr<void>& ComponentRegistry::instanceOf(Definition& definition) {
+  if (definition.instance) return definition.instance;
+  if (definition.creating) {
+    throw ComponentCreationError("Error creating component with name '" + definition.name +
+                                 "': it is currently in creation (a circular reference?)");
+  }
+  definition.creating = true;
+  try {
+    definition.instance = definition.create(*this);
+  } catch (const std::exception& failure) {
+    definition.creating = false;
+    std::throw_with_nested(
+        ComponentCreationError("Error creating component with name '" + definition.name + "': " + failure.what()));
+  }
+  definition.creating = false;
+  return definition.instance;
+}
+
+}  // namespace quorvane::platform::core
