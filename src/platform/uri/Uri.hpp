@@ -33,8 +33,10 @@ Uri parseUri(std::string_view text);
 // The reference as text, rebuilt from its components (RFC 3986 section 5.3).
 std::string toString(const Uri& uri);
 
-// The target that `reference` names when read relative to `base` (RFC 3986 section 5.2, strict: a
-// reference with a scheme is taken as it stands), e.g. a redirect's "Location" against the request's URI.
+// The target that `reference` names when read relative to `base` (RFC 3986 section 5.2; a reference with a
+// scheme is taken as it stands), e.g. a redirect's "Location" against the request's URI. Throws
+// UriSyntaxError in the corner cases where the merged text is no URI reference (a path with brackets
+// reduced against an opaque base, say).
 Uri resolve(const Uri& base, const Uri& reference);
 
 }  // namespace quorvane::platform::uri
