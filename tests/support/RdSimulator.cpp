@@ -7,10 +7,13 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace quorvane::testsupport {
@@ -57,13 +60,28 @@ class RdSimulator::State {
   std::vector<std::shared_ptr<SimulatorListener>> listeners_;
 };
 
-// The server side accepts every key and digest, so that refusing weak certificates is left to the client.
+// TLS 1.3 signs only with RSA-PSS (which needs at least 528 key bits) and ECDSA on P-256, P-384 and P-521.
+static bool signsTls13(EVP_PKEY* key) {
+  int type = EVP_PKEY_get_base_id(key);
+  if (type == EVP_PKEY_RSA) return EVP_PKEY_get_bits(key) >= 528;
+  if (type != EVP_PKEY_EC) return false;
+  char curve[64] = "";
+  if (!EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, curve, sizeof curve, nullptr))
+    return false;
+  std::string_view name(curve);
+  return name == "prime256v1" || name == "secp384r1" || name == "secp521r1";
+}
+
+// The server side accepts every key and digest, and falls back to TLS 1.2 for keys TLS 1.3 cannot sign with,
+// so that a handshake fails only where the client refuses the certificate.
 static std::shared_ptr<asio::ssl::context> serverContext(const Certificate& certificate) {
   auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
-  SSL_CTX_set_security_level(context->native_handle(), 0);
-  SSL_CTX_set_cipher_list(context->native_handle(), "DEFAULT:@SECLEVEL=0");
+  SSL_CTX* native = context->native_handle();
+  SSL_CTX_set_security_level(native, 0);
+  SSL_CTX_set_cipher_list(native, "DEFAULT:@SECLEVEL=0");
   context->use_certificate_chain(asio::buffer(certificate.certPem));
   context->use_private_key(asio::buffer(certificate.keyPem), asio::ssl::context::pem);
+  if (!signsTls13(SSL_CTX_get0_privatekey(native))) SSL_CTX_set_max_proto_version(native, TLS1_2_VERSION);
   return context;
 }
 
