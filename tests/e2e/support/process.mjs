@@ -1,6 +1,5 @@
 // A child process whose output is read line by line, started and ended by its own pid.
 import { spawn } from "node:child_process";
-import { once } from "node:events";
 import readline from "node:readline";
 
 const STOP_GRACE_MS = 5000;
@@ -11,7 +10,7 @@ export class ChildProcess {
     this.lines = [];
     this.waiters = [];
     this.child = spawn(program, args, { ...options, stdio: ["ignore", "pipe", "pipe"] });
-    this.closed = once(this.child, "close");
+    this.closed = new Promise((resolve) => this.child.once("close", resolve));
     this.spawned = new Promise((resolve, reject) => {
       this.child.once("spawn", resolve);
       this.child.once("error", reject);
