@@ -68,7 +68,7 @@ describe("the demonstration page served by the bridge", () => {
 });
 
 describe("the demonstration page on a portal's loopback origin", () => {
-  test("from an admitted origin passes the preflight, forwards the chosen options, shows the reply as text", async (t) => {
+  test("from an admitted origin passes the preflight, forwards the chosen options, shows the reply", async (t) => {
     const rd = await simulator(t);
     const bridgePort = await freePort();
     const site = await portal(t, bridgePort);
