@@ -2,9 +2,12 @@
 #include "support/Certificates.hpp"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/dsa.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -29,6 +32,7 @@ using KeyContext = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using Bio = std::unique_ptr<BIO, Deleter<BIO_free>>;
 using Extension = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION_free>>;
+using Number = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 
 }  // namespace
 
@@ -49,22 +53,54 @@ static void check(int result, const char* what) {
   if (result <= 0) fail(what);
 }
 
-// DSA keys need domain parameters first; FIPS 186-2 generation is the one that still allows 512-bit primes.
-static Key makeDsaKey(int bits) {
-  KeyContext paramContext(check(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr), "DSA context"));
-  check(EVP_PKEY_paramgen_init(paramContext.get()), "DSA parameter init");
-  check(EVP_PKEY_CTX_set_dsa_paramgen_type(paramContext.get(), bits < 1024 ? "fips186_2" : "fips186_4"),
+static Key dsaParameters(int bits) {
+  KeyContext context(check(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr), "DSA context"));
+  check(EVP_PKEY_paramgen_init(context.get()), "DSA parameter init");
+  // FIPS 186-2 generation is the one that still makes primes below 1024 bits.
+  check(EVP_PKEY_CTX_set_dsa_paramgen_type(context.get(), bits <= 1024 ? "fips186_2" : "fips186_4"),
         "DSA parameter type");
-  check(EVP_PKEY_CTX_set_dsa_paramgen_bits(paramContext.get(), bits), "DSA parameter bits");
-  check(EVP_PKEY_CTX_set_dsa_paramgen_q_bits(paramContext.get(), bits < 2048 ? 160 : 256), "DSA q bits");
+  check(EVP_PKEY_CTX_set_dsa_paramgen_bits(context.get(), bits), "DSA parameter bits");
+  check(EVP_PKEY_CTX_set_dsa_paramgen_q_bits(context.get(), bits <= 1024 ? 160 : 256), "DSA q bits");
   EVP_PKEY* params = nullptr;
-  check(EVP_PKEY_paramgen(paramContext.get(), &params), "DSA parameters");
-  Key paramKey(params);
-  KeyContext keyContext(
-      check(EVP_PKEY_CTX_new_from_pkey(nullptr, paramKey.get(), nullptr), "DSA key context"));
-  check(EVP_PKEY_keygen_init(keyContext.get()), "DSA key init");
+  check(EVP_PKEY_paramgen(context.get(), &params), "DSA parameters");
+  return Key(params);
+}
+
+static Number numberParam(EVP_PKEY* key, const char* name) {
+  BIGNUM* value = nullptr;
+  check(EVP_PKEY_get_bn_param(key, name, &value), name);
+  return Number(value);
+}
+
+// OpenSSL 3's key generation refuses DSA primes below 1024 bits, so the key pair is computed here from the
+// parameters: a random x in [1, q - 1] and y = g^x mod p.
+static Key makeDsaKey(int bits) {
+  Key params = dsaParameters(bits);
+  Number p = numberParam(params.get(), OSSL_PKEY_PARAM_FFC_P);
+  Number q = numberParam(params.get(), OSSL_PKEY_PARAM_FFC_Q);
+  Number g = numberParam(params.get(), OSSL_PKEY_PARAM_FFC_G);
+  Number x(check(BN_new(), "DSA private key"));
+  Number y(check(BN_new(), "DSA public key"));
+  std::unique_ptr<BN_CTX, Deleter<BN_CTX_free>> scratch(check(BN_CTX_new(), "BN context"));
+  Number below(check(BN_dup(q.get()), "q - 1"));
+  check(BN_sub_word(below.get(), 1), "q - 1");
+  check(BN_priv_rand_range(x.get(), below.get()), "DSA private key");
+  check(BN_add_word(x.get(), 1), "DSA private key");
+  check(BN_mod_exp(y.get(), g.get(), x.get(), p.get(), scratch.get()), "DSA public key");
+
+  std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD_free>> builder(
+      check(OSSL_PARAM_BLD_new(), "params"));
+  check(OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_FFC_P, p.get()), "p");
+  check(OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_FFC_Q, q.get()), "q");
+  check(OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_FFC_G, g.get()), "g");
+  check(OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, y.get()), "y");
+  check(OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PRIV_KEY, x.get()), "x");
+  std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM_free>> fields(
+      check(OSSL_PARAM_BLD_to_param(builder.get()), "params"));
+  KeyContext context(check(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr), "DSA key context"));
+  check(EVP_PKEY_fromdata_init(context.get()), "DSA key init");
   EVP_PKEY* key = nullptr;
-  check(EVP_PKEY_keygen(keyContext.get(), &key), "DSA key");
+  check(EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_KEYPAIR, fields.get()), "DSA key");
   return Key(key);
 }
 
@@ -112,7 +148,7 @@ static void addSubjectAltNames(X509* certificate, const CertificateSpec& spec) {
 }
 
 static void setRandomSerial(X509* certificate) {
-  std::unique_ptr<BIGNUM, Deleter<BN_free>> serial(check(BN_new(), "serial"));
+  Number serial(check(BN_new(), "serial"));
   check(BN_rand(serial.get(), 64, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY), "serial bits");
   check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate)), "serial number");
 }

@@ -20,7 +20,7 @@ struct CertificateSpec {
   KeyKind keyKind = KeyKind::Rsa;
   // Modulus bits for RSA and DSA.
   int keyBits = 2048;
-  // Curve name for EC keys, as OpenSSL knows it ("prime256v1", "secp192r1", "secp160r1").
+  // Curve name for EC keys, as OpenSSL knows it ("prime256v1", "prime192v1", "secp160r1").
   std::string curve = "prime256v1";
   SignatureDigest digest = SignatureDigest::Sha256;
 };

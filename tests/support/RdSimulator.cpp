@@ -78,7 +78,9 @@ static std::shared_ptr<asio::ssl::context> serverContext(const Certificate& cert
   auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
   SSL_CTX* native = context->native_handle();
   SSL_CTX_set_security_level(native, 0);
-  SSL_CTX_set_cipher_list(native, "DEFAULT:@SECLEVEL=0");
+  SSL_CTX_set_cipher_list(native, "ALL:!aNULL:@SECLEVEL=0");
+  // DSA certificates can only be served with DHE-DSS suites, which are outside DEFAULT and need DH parameters.
+  SSL_CTX_set_dh_auto(native, 1);
   context->use_certificate_chain(asio::buffer(certificate.certPem));
   context->use_private_key(asio::buffer(certificate.keyPem), asio::ssl::context::pem);
   if (!signsTls13(SSL_CTX_get0_privatekey(native))) SSL_CTX_set_max_proto_version(native, TLS1_2_VERSION);
