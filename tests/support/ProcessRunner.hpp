@@ -12,13 +12,14 @@
 
 namespace quorvane::testsupport {
 
+// Every field has an initialiser, so designated initialisers may leave any of them out without a warning.
 struct ProcessOptions {
-  std::string program;
-  std::vector<std::string> args;
+  std::string program{};
+  std::vector<std::string> args{};
   // Added to (or replacing entries of) this process's environment.
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment{};
   // Empty: this process's working directory.
-  std::string workingDirectory;
+  std::string workingDirectory{};
 };
 
 struct ExitStatus {
