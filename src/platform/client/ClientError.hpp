@@ -1,0 +1,14 @@
+// The failure of an outbound request: no connection, no answer in time, a broken transfer, a TLS refusal, a
+// malformed or oversized reply, or a redirect that cannot be followed.
+#pragma once
+
+#include <stdexcept>
+
+namespace quorvane::platform::client {
+
+class ClientError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace quorvane::platform::client

@@ -1,0 +1,44 @@
+// One TCP connection of a client, over TLS for an https target, that carries one request and its reply.
+#pragma once
+
+#include "platform/client/ClientOptions.hpp"
+#include "platform/client/ClientReply.hpp"
+#include "platform/client/Completion.hpp"
+#include "platform/client/Target.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::platform::client {
+
+// Every wait is bounded: connecting by the connect time-out, the handshake, each write and each read by the
+// read time-out. The socket closes with the object. Failures throw ClientError.
+class Connection {
+ public:
+  Connection(boost::asio::io_context& io, const ClientOptions& options);
+
+  void connect(const Target& target);
+  // The handshake runs to its end, certificate checks included, before anything else is sent.
+  void handshake(boost::asio::ssl::context& context, const Target& target);
+  // Sends the head and body, then reads the whole reply; `bodiless` for the reply to a HEAD.
+  ClientReply exchange(std::string_view head, std::string_view body, bool bodiless);
+
+ private:
+  void write(std::string_view head, std::string_view body);
+  Completion readSome(boost::asio::mutable_buffer buffer);
+  std::string tlsFailure(const boost::system::error_code& error);
+
+  boost::asio::io_context& io_;
+  const ClientOptions& options_;
+  std::string peer_;  // "host:port", for failure texts
+  boost::beast::tcp_stream tcp_;
+  std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;
+};
+
+}  // namespace quorvane::platform::client

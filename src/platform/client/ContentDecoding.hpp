@@ -1,0 +1,19 @@
+// Undoing the content codings of a reply body that the client knows: "gzip", "x-gzip" and "deflate".
+#pragma once
+
+#include "platform/client/ClientReply.hpp"
+
+#include <cstddef>
+
+namespace quorvane::platform::client {
+
+// A body that inflates past this fails the request rather than the process.
+inline constexpr std::size_t kMaxDecodedBodyBytes = 64 * 1024 * 1024;
+
+// Decodes a non-empty body coding by coding, the last applied first. "identity" is passed over; an unknown
+// coding ends the decoding without a failure, leaving it and the codings under it applied. The decoded
+// codings leave "Content-Encoding", and a decoded body drops "Content-Length". Throws ClientError for a
+// body that does not decode.
+void decodeContent(ClientReply& reply);
+
+}  // namespace quorvane::platform::client

@@ -1,0 +1,28 @@
+// Reads and parses one HTTP/1.1 reply, whole, through a function that does one bounded read at a time.
+#pragma once
+
+#include "platform/client/ClientReply.hpp"
+#include "platform/client/Completion.hpp"
+
+#include <boost/asio/buffer.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorvane::platform::client {
+
+// Bounds against a peer that would fill memory; an RD service's replies are a few kilobytes.
+inline constexpr std::size_t kMaxReplyHeaderBytes = 64 * 1024;
+inline constexpr std::uint64_t kMaxReplyBodyBytes = 64 * 1024 * 1024;
+
+// Reads once into the buffer, waiting at most the read time-out.
+using ReadSome = std::function<Completion(boost::asio::mutable_buffer)>;
+
+// The reply, its body read by Content-Length, chunks or up to the peer's close; `bodiless` for the reply to a
+// HEAD. Throws UnansweredRequest when the connection ends before the first byte of the reply, and ClientError
+// on every other failure. `peer` names the other end in failure texts.
+ClientReply readReply(const ReadSome& readSome, bool bodiless, const std::string& peer);
+
+}  // namespace quorvane::platform::client

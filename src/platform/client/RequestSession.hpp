@@ -1,0 +1,37 @@
+// What one request owns across its redirects and re-send: the I/O context, the TLS context once a TLS
+// connection needs one, and the cookies.
+#pragma once
+
+#include "platform/client/ClientOptions.hpp"
+#include "platform/client/ClientReply.hpp"
+#include "platform/client/ClientRequest.hpp"
+#include "platform/client/CookieStore.hpp"
+#include "platform/client/Target.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <optional>
+
+namespace quorvane::platform::client {
+
+class RequestSession {
+ public:
+  explicit RequestSession(const ClientOptions& options);
+
+  // Sends once over a new connection, closed again before this returns, and reads the whole reply; its body
+  // is as received. Throws UnansweredRequest or ClientError.
+  ClientReply send(const ClientRequest& request, const Target& target);
+
+ private:
+  boost::asio::ssl::context& tlsContext();
+
+  ClientOptions options_;
+  boost::asio::io_context io_{1};
+  // Made only after a TCP connection to an https target stands, so a refused port costs no TLS set-up and
+  // no trust store load.
+  std::optional<boost::asio::ssl::context> tls_;
+  CookieStore cookies_;
+};
+
+}  // namespace quorvane::platform::client

@@ -1,0 +1,79 @@
+// Security level 1 instead of the distribution's level 2: the limits the client must keep are RSA and DSA
+// keys of 1024 bits and EC keys of 224 bits, and certificateLimitFault enforces those on every chain.
+#include "platform/client/TlsContext.hpp"
+
+#include "platform/client/CertificateLimits.hpp"
+#include "platform/client/ClientError.hpp"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ssl/verify_context.hpp>
+#include <boost/asio/ssl/verify_mode.hpp>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+namespace quorvane::platform::client {
+
+namespace ssl = boost::asio::ssl;
+
+// OpenSSL's names for the suites that the refused TLS and SSL suite families map to.
+constexpr const char* kCipherList = "DEFAULT:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC4:!RC2";
+
+[[noreturn]] static void fail(const std::string& what) {
+  char reason[256] = "no reason given";
+  if (unsigned long code = ERR_get_error()) ERR_error_string_n(code, reason, sizeof reason);
+  ERR_clear_error();
+  throw ClientError("Cannot make the TLS context: " + what + ": " + reason);
+}
+
+static bool judgeCertificate(TlsTrust trust, bool preverified, ssl::verify_context& verify) {
+  X509_STORE_CTX* store = verify.native_handle();
+  const int fault =
+      certificateLimitFault(X509_STORE_CTX_get_current_cert(store), X509_STORE_CTX_get_error_depth(store));
+  if (fault != X509_V_OK) {
+    X509_STORE_CTX_set_error(store, fault);
+    return false;
+  }
+  return trust == TlsTrust::TrustAll || preverified;
+}
+
+static void configure(ssl::context& context, TlsTrust trust) {
+  SSL_CTX* native = context.native_handle();
+  if (!SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION)) fail("protocol versions");
+  SSL_CTX_set_security_level(native, 1);
+  if (!SSL_CTX_set_cipher_list(native, kCipherList)) fail("cipher suites");
+  if (trust == TlsTrust::Standard && !SSL_CTX_set_default_verify_paths(native)) fail("default trust store");
+  context.set_verify_mode(ssl::verify_peer);
+  context.set_verify_callback([trust](bool preverified, ssl::verify_context& verify) {
+    return judgeCertificate(trust, preverified, verify);
+  });
+}
+
+ssl::context makeTlsContext(TlsTrust trust) {
+  try {
+    ssl::context context(ssl::context::tls_client);
+    configure(context, trust);
+    return context;
+  } catch (const boost::system::system_error& error) {
+    throw ClientError(std::string("Cannot make the TLS context: ") + error.what());
+  }
+}
+
+static bool isAddress(const std::string& host) {
+  boost::system::error_code error;
+  boost::asio::ip::make_address(host, error);
+  return !error;
+}
+
+void prepareTlsConnection(SSL* connection, TlsTrust trust, const std::string& host) {
+  const bool address = isAddress(host);
+  if (!address && !SSL_set_tlsext_host_name(connection, host.c_str())) fail("server name");
+  if (trust == TlsTrust::TrustAll) return;
+  X509_VERIFY_PARAM* param = SSL_get0_param(connection);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  const int set = address ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str())
+                          : X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
+  if (!set) fail("expected host name");
+}
+
+}  // namespace quorvane::platform::client
