@@ -1,8 +1,6 @@
 // The usual replies of an RD service, as starting points that tests adjust.
 #include "support/Reply.hpp"
 
-#include "support/RdDocuments.hpp"
-
 namespace quorvane::testsupport {
 
 Reply Reply::xml(std::string body, unsigned status) {
@@ -13,8 +11,8 @@ Reply Reply::xml(std::string body, unsigned status) {
   return reply;
 }
 
-Reply Reply::discovery(std::string_view status) {
-  return xml(rdServiceDocument(status, standardInterfaces()));
+Reply Reply::discovery(std::string_view status, const std::vector<RdInterface>& interfaces) {
+  return xml(rdServiceDocument(status, interfaces));
 }
 
 Reply Reply::capture(std::string_view errCode, std::optional<std::string_view> errInfo) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/HeaderField.hpp"
+#include "support/RdDocuments.hpp"
 
 #include <chrono>
 #include <optional>
@@ -37,8 +38,9 @@ struct Reply {
 
   // A reply with "Content-Type: text/xml".
   static Reply xml(std::string body, unsigned status = 200);
-  // The discovery document with the standard interfaces and the given status attribute.
-  static Reply discovery(std::string_view status = "READY");
+  // The discovery document with the given status attribute and interfaces (drop one to make it incomplete).
+  static Reply discovery(std::string_view status = "READY",
+                         const std::vector<RdInterface>& interfaces = standardInterfaces());
   // The capture result document.
   static Reply capture(std::string_view errCode = "0",
                        std::optional<std::string_view> errInfo = std::string_view("Capture Success"));
