@@ -95,7 +95,7 @@ struct ActionCase {
   const char* name;
   ReplyAction action;
   bool closeAfter;
-  enum { Nothing, Part, Whole } received;
+  enum { Nothing, Prefix, Whole } received;
   Ending ending;
 };
 
@@ -121,7 +121,7 @@ TEST_P(ReplyActions, EndTheConnectionAsNamed) {
     case ActionCase::Nothing:
       EXPECT_EQ(received.bytes, "");
       break;
-    case ActionCase::Part:
+    case ActionCase::Prefix:
       EXPECT_TRUE(received.bytes.starts_with("HTTP/1.1 200 OK\r\n")) << received.bytes;
       EXPECT_FALSE(received.bytes.ends_with(whole)) << received.bytes;
       break;
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"Hold", ReplyAction::Hold, false, ActionCase::Nothing, Ending::StillOpen},
         ActionCase{"Close", ReplyAction::Close, false, ActionCase::Nothing, Ending::Closed},
         ActionCase{"Reset", ReplyAction::Reset, false, ActionCase::Nothing, Ending::Reset},
-        ActionCase{"CloseMidReply", ReplyAction::CloseMidReply, false, ActionCase::Part, Ending::Closed},
-        ActionCase{"ResetMidReply", ReplyAction::ResetMidReply, false, ActionCase::Part, Ending::Reset},
+        ActionCase{"CloseMidReply", ReplyAction::CloseMidReply, false, ActionCase::Prefix, Ending::Closed},
+        ActionCase{"ResetMidReply", ReplyAction::ResetMidReply, false, ActionCase::Prefix, Ending::Reset},
         ActionCase{"SendKeepAlive", ReplyAction::Send, false, ActionCase::Whole, Ending::StillOpen},
         ActionCase{"SendThenClose", ReplyAction::Send, true, ActionCase::Whole, Ending::Closed}),
     [](const auto& info) { return std::string(info.param.name); });
