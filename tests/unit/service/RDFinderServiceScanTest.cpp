@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ TEST(RDFinderServiceScan, TriesHttpsThenHttpOnEachPortInRisingOrderWithinItsBoun
 TEST(RDFinderServiceScan, NothingListeningGivesTheNotFoundResult) {
   const std::uint16_t port = testsupport::freeLoopbackPort();
   expectNotFound(makeFinder(port, port).scanRdServices());
+}
+
+// Ports past 65535 form URIs that no client can reach; counting on past the top of the 32-bit range must
+// still end after 22 ports.
+TEST(RDFinderServiceScan, RangeAtTheTopOfThe32BitTypeStaysBounded) {
+  const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  expectNotFound(makeFinder(top - 1, top).scanRdServices());
 }
 
 TEST(RDFinderServiceScan, FirstReadyAnswerEndsTheScan) {
