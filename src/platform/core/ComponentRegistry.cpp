@@ -1,16 +1,17 @@
 // Creation order and lookup of the registry's components.
 #include "platform/core/ComponentRegistry.hpp"
 
-#include <cxxabi.h>
+#include "platform/settings/Int32.hpp"
 
 #include <cstdlib>
+#include <cxxabi.h>
 
 namespace quorvane::platform::core {
 
 std::string ComponentRegistry::displayName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
@@ -23,6 +24,30 @@ void ComponentRegistry::addDefinition(Definition definition) {
 
 void ComponentRegistry::addAlias(std::string alias, std::string name) {
   aliases_.emplace_back(std::move(alias), std::move(name));
+}
+
+void ComponentRegistry::useSettings(std::shared_ptr<const settings::Settings> settings) {
+  settings_ = std::move(settings);
+}
+
+std::string ComponentRegistry::setting(std::string_view member, std::string_view placeholder) const {
+  try {
+    if (!settings_) throw std::logic_error("no settings are in use");
+    return settings_->resolveRequiredPlaceholders(placeholder);
+  } catch (const std::exception& failure) {
+    std::throw_with_nested(ComponentCreationError("Unsatisfied setting for member '" + std::string(member) +
+                                                  "': " + failure.what()));
+  }
+}
+
+int32_t ComponentRegistry::intSetting(std::string_view member, std::string_view placeholder) const {
+  const std::string value = setting(member, placeholder);
+  try {
+    return settings::parseInt32(value);
+  } catch (const std::exception& failure) {
+    std::throw_with_nested(ComponentCreationError("Unsatisfied setting for member '" + std::string(member) +
+                                                  "': " + failure.what()));
+  }
 }
 
 bool ComponentRegistry::contains(std::string_view name) const {
@@ -80,8 +105,8 @@ const std::shared_ptr<void>& ComponentRegistry::instanceOf(Definition& definitio
     definition.instance = definition.create(*this);
   } catch (const std::exception& failure) {
     definition.creating = false;
-    std::throw_with_nested(
-        ComponentCreationError("Error creating component with name '" + definition.name + "': " + failure.what()));
+    std::throw_with_nested(ComponentCreationError("Error creating component with name '" + definition.name +
+                                                  "': " + failure.what()));
   }
   definition.creating = false;
   return definition.instance;

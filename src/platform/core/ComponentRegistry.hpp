@@ -2,6 +2,8 @@
 // registration order, with a component that another one needs created first, and lookup by type or name.
 #pragma once
 
+#include "platform/settings/Settings.hpp"
+
 #include <any>
 #include <functional>
 #include <memory>
@@ -52,6 +54,14 @@ class ComponentRegistry {
   template <class T>
   std::shared_ptr<T> get(std::string_view name);
 
+  // The settings that placeholders in injected members resolve against.
+  void useSettings(std::shared_ptr<const settings::Settings> settings);
+
+  // The value of `placeholder` (such as "${bridge.rd-service.maxport}") for the member `member` of the
+  // component being created; a failure names the member, with the settings failure nested.
+  std::string setting(std::string_view member, std::string_view placeholder) const;
+  int32_t intSetting(std::string_view member, std::string_view placeholder) const;
+
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;
 
@@ -78,6 +88,7 @@ class ComponentRegistry {
 
   std::vector<std::unique_ptr<Definition>> definitions_;
   std::vector<std::pair<std::string, std::string>> aliases_;
+  std::shared_ptr<const settings::Settings> settings_;
 };
 
 // The cast goes through T* so that a base at a non-zero offset is still found right.
@@ -105,10 +116,10 @@ template <class T>
 std::shared_ptr<T> ComponentRegistry::get() {
   const std::vector<Definition*> candidates = byType(typeid(T));
   if (candidates.size() != 1) {
-    throw NoSuchComponentError(candidates.empty()
-                                   ? "No qualifying component of type '" + displayName(typeid(T)) + "' available"
-                                   : "No unique component of type '" + displayName(typeid(T)) + "': " +
-                                         std::to_string(candidates.size()) + " candidates");
+    throw NoSuchComponentError(
+        candidates.empty() ? "No qualifying component of type '" + displayName(typeid(T)) + "' available"
+                           : "No unique component of type '" + displayName(typeid(T)) +
+                                 "': " + std::to_string(candidates.size()) + " candidates");
   }
   instanceOf(*candidates.front());
   return std::any_cast<std::shared_ptr<T>>(view(*candidates.front(), typeid(T)));

@@ -1,0 +1,162 @@
+// The start-up road: settings, logging, banner, initializer, HTTP server, components, listener, started line.
+// Every failure is reported once, on the console, before it leaves as StartupFailure.
+#include "platform/core/Application.hpp"
+
+#include "platform/core/FailureReport.hpp"
+#include "platform/core/ServerPort.hpp"
+#include "platform/core/ShutdownSignals.hpp"
+#include "platform/core/StartupFailure.hpp"
+#include "platform/core/StartupInfo.hpp"
+#include "platform/core/StartupTiming.hpp"
+#include "platform/http/HttpServer.hpp"
+#include "platform/http/PortInUseError.hpp"
+#include "platform/http/RouteSource.hpp"
+#include "platform/log/CauseChain.hpp"
+#include "platform/log/LineBreak.hpp"
+#include "platform/log/LogSetup.hpp"
+#include "platform/log/Logger.hpp"
+#include "platform/resources/Resources.hpp"
+#include "platform/settings/Settings.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace quorvane::platform::core {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const log::Logger coreLog("quorvane.platform.core.Application");
+const log::Logger reportLog("quorvane.platform.core.FailureReporter");
+const log::Logger webLog("quorvane.platform.core.WebApplicationContext");
+
+void writeOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The plain report of a failure the core has no report of its own for, outside the log line layout.
+void reportRunFailed(std::exception_ptr failure) {
+  writeOut("Application run failed" + std::string(log::kLineBreak) + log::describeFailure(failure));
+}
+
+std::string settingsName(const std::string& logLevelKey) {
+  return logLevelKey.substr(std::string_view("logging.level.").size());
+}
+
+void configureLogging(const settings::Settings& settings) {
+  log::LogSetup setup;
+  setup.applicationName = settings.get("application.name").value_or("");
+  for (const auto& [key, value] : settings.withPrefix("logging.level.")) {
+    if (const std::optional<log::Level> level = log::parseLevel(value))
+      setup.levels.emplace_back(settingsName(key), *level);
+  }
+  log::configure(setup);
+}
+
+settings::Settings loadSettings(std::vector<std::string> args, settings::SystemProperties systemProperties) {
+  settings::Sources sources;
+  sources.args = std::move(args);
+  sources.systemProperties = std::move(systemProperties);
+  sources.environment = settings::processEnvironment();
+  sources.workingDirectory = std::filesystem::current_path();
+  sources.builtInProperties = std::string(resources::find("application.properties").value_or(""));
+  return settings::Settings::load(sources);
+}
+
+http::ServerOptions serverOptions(const settings::Settings& settings) {
+  http::ServerOptions options;
+  options.port = serverPort(settings);
+  options.address = settings.get("server.address");
+  if (options.address && options.address->empty()) options.address.reset();
+  return options;
+}
+
+http::RequestPipeline pipeline(ComponentRegistry& registry,
+                               std::vector<std::shared_ptr<http::Filter>> filters) {
+  http::RouteTable serviceRoutes(http::kServiceRouteOrder);
+  for (const auto& source : registry.getAll<http::RouteSource>()) source->addRoutes(serviceRoutes);
+  return http::RequestPipeline(std::move(filters), {std::move(serviceRoutes)});
+}
+
+long long millisSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string startedLine(const std::string& className, Clock::time_point runStart) {
+  using std::chrono::milliseconds;
+  return "Started " + className + " in " + formatSeconds(milliseconds(millisSince(runStart))) +
+         " seconds (process running for " + formatSeconds(milliseconds(millisSince(processStart()))) + ")";
+}
+
+// Reports a failure of steps that create components or open the listener: the cancellation warning, then
+// the failure report of a failure the core recognises, or the plain report.
+[[noreturn]] void cancelStartup(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& cause) {
+    coreLog.warn(std::string("Exception encountered during start-up - cancelling start-up: ") + cause.what());
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::PortInUseError& busy) {
+    reportLog.error(formatFailureReport(portInUseReport(busy.port())));
+  } catch (const InvalidServerPort& invalid) {
+    reportLog.error(formatFailureReport(invalid.report()));
+  } catch (...) {
+    reportRunFailed(failure);
+  }
+  throw StartupFailure("start-up failed");
+}
+
+}  // namespace
+
+std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, std::vector<std::string> args,
+                                       settings::SystemProperties systemProperties) {
+  const Clock::time_point runStart = Clock::now();
+  std::shared_ptr<const settings::Settings> settings;
+  auto registry = std::make_shared<ComponentRegistry>();
+  try {
+    settings =
+        std::make_shared<settings::Settings>(loadSettings(std::move(args), std::move(systemProperties)));
+    configureLogging(*settings);
+    writeOut(startupBanner());
+    registry->useSettings(settings);
+    definition.initialize(*registry);
+  } catch (...) {
+    reportRunFailed(std::current_exception());
+    throw StartupFailure("start-up failed");
+  }
+
+  const log::Logger appLog(definition.loggerName);
+  appLog.info(startingLine(definition.className));
+  appLog.info("No active profile set, falling back to 1 default profile: \"default\"");
+
+  std::shared_ptr<http::HttpServer> server;
+  try {
+    const Clock::time_point contextStart = Clock::now();
+    http::ServerOptions options = serverOptions(*settings);
+    std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
+    server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
+    server->initialize();
+    webLog.info("Root web application context: initialization completed in " +
+                std::to_string(millisSince(contextStart)) + " ms");
+    registry->createAll();
+    server->setPipeline(pipeline(*registry, std::move(filters)));
+    server->start();
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    if (server) server->stop();
+    cancelStartup(failure);
+  }
+
+  watchShutdownSignals([server] {
+    server->shutdownGracefully();
+    server->stop();
+  });
+  appLog.info(startedLine(definition.className, runStart));
+  return registry;
+}
+
+}  // namespace quorvane::platform::core
