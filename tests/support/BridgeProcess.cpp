@@ -1,0 +1,64 @@
+#include "support/BridgeProcess.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorvane::testsupport {
+namespace {
+
+std::filesystem::path makeDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "talvessa-it-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a working directory");
+  return pattern;
+}
+
+}  // namespace
+
+BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()) {
+  for (const auto& [path, content] : options.files) {
+    const std::filesystem::path file = directory_ / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  process_ = std::make_unique<ProcessRunner>(ProcessOptions{.program = TALVESSA_BINARY,
+                                                            .args = std::move(options.args),
+                                                            .environment = std::move(options.environment),
+                                                            .workingDirectory = directory_.string()});
+  // A start that fails ends the process, so wait for either the started line or the exit.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process_->waitForLine("Started TalvessaApplication", std::chrono::milliseconds(20))) {
+      started_ = true;
+      return;
+    }
+    if (process_->output().find("Application run failed") != std::string::npos ||
+        process_->output().find("APPLICATION FAILED TO START") != std::string::npos) {
+      return;
+    }
+  }
+}
+
+BridgeProcess::~BridgeProcess() {
+  process_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::optional<ExitStatus> BridgeProcess::stop(int signal, std::chrono::milliseconds timeout) {
+  if (signal != 0) process_->signal(signal);
+  return process_->waitForExit(timeout);
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& needle) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(needle) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+}  // namespace quorvane::testsupport
