@@ -1,0 +1,145 @@
+// The connection's failures and limits: refused and silent ports, peers that break the protocol or would fill
+// memory, and the reply framings a body is read whole by.
+#include "ClientTestSupport.hpp"
+#include "platform/client/ReplyReader.hpp"
+#include "support/FreeLoopbackPort.hpp"
+#include "support/RdSimulator.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::platform::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Behaviour;
+using testsupport::makeCertificate;
+using testsupport::RdSimulator;
+using testsupport::Reply;
+
+TEST(ClientOptions, DefaultsAreTheThreeMinuteLimits) {
+  EXPECT_EQ(kConnectTimeout, 3min);
+  EXPECT_EQ(kReadTimeout, 3min);
+  EXPECT_EQ(kMaxRetryWait, 3min);
+  const ClientOptions options = insecureClientOptions();
+  EXPECT_EQ(options.trust, TlsTrust::TrustAll);
+  EXPECT_EQ(options.connectTimeout, kConnectTimeout);
+  EXPECT_EQ(options.readTimeout, kReadTimeout);
+  EXPECT_EQ(options.maxRetryWait, kMaxRetryWait);
+  EXPECT_EQ(standardClientOptions().trust, TlsTrust::Standard);
+}
+
+// With the 3-minute defaults: only the operating system's refusal can end these in time.
+TEST(RefusedPort, FailsAtOnceOverHttpAndHttps) {
+  const std::uint16_t port = testsupport::freeLoopbackPort();
+  for (const std::string& uri : {httpUrl(port), httpsUrl(port)}) {
+    HttpClient client(standardClientOptions());
+    EXPECT_THROW(client.execute({"RDSERVICE", uri}), ClientError) << uri;
+  }
+}
+
+struct SilentCase {
+  const char* name;
+  bool tls;
+  Behaviour behaviour;
+};
+
+void PrintTo(const SilentCase& row, std::ostream* out) { *out << row.name; }
+
+class SilentPeer : public testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentPeer, FailsAfterTheReadTimeout) {
+  const SilentCase& row = GetParam();
+  RdSimulator simulator;
+  const std::uint16_t port =
+      row.tls ? simulator.listenHttps(row.behaviour, makeCertificate()) : simulator.listenHttp(row.behaviour);
+  ClientOptions options = testOptions();
+  options.readTimeout = 200ms;
+  EXPECT_THROW(send(options, {"RDSERVICE", row.tls ? httpsUrl(port) : httpUrl(port)}), ClientError);
+  EXPECT_EQ(simulator.connectionCount(port), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, SilentPeer,
+    testing::Values(
+        SilentCase{"AcceptsAndNeverReads", false, Behaviour::holdOnAccept()},
+        SilentCase{"NeverAnswers", false, Behaviour::withAction(testsupport::ReplyAction::Hold)},
+        SilentCase{"NeverShakesHands", true, Behaviour::holdOnAccept()},
+        SilentCase{"NeverAnswersOverTls", true, Behaviour::withAction(testsupport::ReplyAction::Hold)},
+        SilentCase{"StopsInTheMiddleOfTheBody", false,
+                   Behaviour::always(Reply{.headers = {{"Content-Length", "100"}}, .body = "<RD"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Reply raw(std::string bytes) {
+  Reply reply;
+  reply.raw = std::move(bytes);
+  reply.closeAfter = true;
+  return reply;
+}
+
+class BrokenReply : public testing::TestWithParam<std::pair<const char*, Reply>> {};
+
+TEST_P(BrokenReply, FailsTheRequest) {
+  RdSimulator simulator;
+  const std::uint16_t port = simulator.listenHttp(Behaviour::always(GetParam().second));
+  EXPECT_THROW(send("RDSERVICE", httpUrl(port)), ClientError);
+  EXPECT_EQ(simulator.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BrokenReply,
+    testing::Values(std::pair{"NotHttp", raw("SSH-2.0-OpenSSH\r\n\r\n")},
+                    std::pair{"BadStatusLine", raw("HTTP/1.1 2OO OK\r\nContent-Length: 0\r\n\r\n")},
+                    std::pair{"BadHeaderLine", raw("HTTP/1.1 200 OK\r\nno colon here\r\n\r\n")},
+                    std::pair{"BadChunk", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")},
+                    std::pair{"ClosedInTheHead", raw("HTTP/1.1 200 OK\r\nContent-")},
+                    std::pair{"ClosedInTheBody", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n<RD")},
+                    std::pair{"HeadAboveItsLimit",
+                              Reply{.headers = {{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}}}},
+                    std::pair{"BodyAboveItsLimit", raw("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                                       std::to_string(kMaxReplyBodyBytes + 1) + "\r\n\r\n")}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+TEST(PeerThatClosesOnAccept, FailsOverHttpAndHttps) {
+  RdSimulator simulator;
+  const std::uint16_t plain = simulator.listenHttp(Behaviour::closeOnAccept());
+  const std::uint16_t secure = simulator.listenHttps(Behaviour::closeOnAccept(), makeCertificate());
+  EXPECT_THROW(send("RDSERVICE", httpUrl(plain)), ClientError);
+  EXPECT_THROW(send("RDSERVICE", httpsUrl(secure)), ClientError);
+}
+
+class ReplyFraming : public testing::TestWithParam<std::pair<const char*, Reply>> {};
+
+TEST_P(ReplyFraming, DeliversTheWholeBody) {
+  RdSimulator simulator;
+  const std::uint16_t port = simulator.listenHttp(Behaviour::always(GetParam().second));
+  const ClientReply reply = send("RDSERVICE", httpUrl(port));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "<RDService status=\"READY\"/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framings, ReplyFraming,
+    testing::Values(std::pair{"ContentLength", Reply{.body = "<RDService status=\"READY\"/>"}},
+                    std::pair{"Chunked", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             "b\r\n<RDService \r\n10\r\nstatus=\"READY\"/>\r\n0\r\n\r\n")},
+                    std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+TEST(ReplyFraming, OverTlsUntilCloseDeliversTheWholeBody) {
+  RdSimulator simulator;
+  const std::uint16_t port =
+      simulator.listenHttps(Behaviour::always(raw("HTTP/1.1 200 OK\r\n\r\n<RDService/>")), makeCertificate());
+  EXPECT_EQ(send("RDSERVICE", httpsUrl(port)).body, "<RDService/>");
+}
+
+TEST(ReplyFraming, HeadReplyAnnouncesALengthButHasNoBody) {
+  RdSimulator simulator;
+  const std::uint16_t port =
+      simulator.listenHttp(Behaviour::always(raw("HTTP/1.1 200 OK\r\nContent-Length: 42\r\n\r\n")));
+  const ClientReply reply = send("HEAD", httpUrl(port));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "");
+}
+
+}  // namespace
+}  // namespace quorvane::platform::client
