@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace quorvane::platform::core {
@@ -70,6 +71,10 @@ http::ServerOptions serverOptions(const settings::Settings& settings) {
   options.port = serverPort(settings);
   options.address = settings.get("server.address");
   if (options.address && options.address->empty()) options.address.reset();
+  // Tests shorten the shutdown grace period through the environment; it is deliberately no setting.
+  if (const char* grace = std::getenv("TALVESSA_TEST_GRACE_PERIOD_MS")) {
+    options.gracePeriod = std::chrono::milliseconds(std::strtol(grace, nullptr, 10));
+  }
   return options;
 }
 
