@@ -37,6 +37,13 @@ TEST(RefusedPort, FailsAtOnceOverHttpAndHttps) {
   }
 }
 
+Reply replyOf(std::vector<testsupport::HeaderField> headers, std::string body = {}) {
+  Reply reply;
+  reply.headers = std::move(headers);
+  reply.body = std::move(body);
+  return reply;
+}
+
 struct SilentCase {
   const char* name;
   bool tls;
@@ -60,13 +67,13 @@ TEST_P(SilentPeer, FailsAfterTheReadTimeout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, SilentPeer,
-    testing::Values(
-        SilentCase{"AcceptsAndNeverReads", false, Behaviour::holdOnAccept()},
-        SilentCase{"NeverAnswers", false, Behaviour::withAction(testsupport::ReplyAction::Hold)},
-        SilentCase{"NeverShakesHands", true, Behaviour::holdOnAccept()},
-        SilentCase{"NeverAnswersOverTls", true, Behaviour::withAction(testsupport::ReplyAction::Hold)},
-        SilentCase{"StopsInTheMiddleOfTheBody", false,
-                   Behaviour::always(Reply{.headers = {{"Content-Length", "100"}}, .body = "<RD"})}),
+    testing::Values(SilentCase{"AcceptsAndNeverReads", false, Behaviour::holdOnAccept()},
+                    SilentCase{"NeverAnswers", false, Behaviour::withAction(testsupport::ReplyAction::Hold)},
+                    SilentCase{"NeverShakesHands", true, Behaviour::holdOnAccept()},
+                    SilentCase{"NeverAnswersOverTls", true,
+                               Behaviour::withAction(testsupport::ReplyAction::Hold)},
+                    SilentCase{"StopsInTheMiddleOfTheBody", false,
+                               Behaviour::always(replyOf({{"Content-Length", "100"}}, "<RD"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Reply raw(std::string bytes) {
@@ -94,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"ClosedInTheHead", raw("HTTP/1.1 200 OK\r\nContent-")},
                     std::pair{"ClosedInTheBody", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n<RD")},
                     std::pair{"HeadAboveItsLimit",
-                              Reply{.headers = {{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}}}},
+                              replyOf({{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}})},
                     std::pair{"BodyAboveItsLimit", raw("HTTP/1.1 200 OK\r\nContent-Length: " +
                                                        std::to_string(kMaxReplyBodyBytes + 1) + "\r\n\r\n")}),
     [](const auto& info) { return std::string(info.param.first); });
@@ -119,7 +126,7 @@ TEST_P(ReplyFraming, DeliversTheWholeBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Framings, ReplyFraming,
-    testing::Values(std::pair{"ContentLength", Reply{.body = "<RDService status=\"READY\"/>"}},
+    testing::Values(std::pair{"ContentLength", replyOf({}, "<RDService status=\"READY\"/>")},
                     std::pair{"Chunked", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                              "b\r\n<RDService \r\n10\r\nstatus=\"READY\"/>\r\n0\r\n\r\n")},
                     std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")}),

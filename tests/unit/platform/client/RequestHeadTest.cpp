@@ -1,6 +1,8 @@
 // The request as the RD service receives it: request line, the caller's fields, the completed ones in their
 // order, and requests the client must refuse to send.
 #include "ClientTestSupport.hpp"
+#include "platform/client/RequestHead.hpp"
+#include "platform/client/Target.hpp"
 #include "platform/uri/UriSyntaxError.hpp"
 #include "support/RdSimulator.hpp"
 
@@ -70,6 +72,18 @@ TEST_F(RequestOnTheWire, MethodIsSentAsWritten) { EXPECT_EQ(sent({"get", httpUrl
 TEST_F(RequestOnTheWire, HostHeaderLeavesOutTheUserInfo) {
   const RecordedRequest request = sent({"GET", "http://user@127.0.0.1:" + std::to_string(port_) + "/"});
   EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(port_));
+}
+
+TEST(RequestHead, HostFieldIsTheUrisHostAndPortAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://[::1]:11100/rd", "Host: [::1]:11100\r\n"},
+      {"https://127.0.0.1", "Host: 127.0.0.1\r\n"},
+      {"http://user:pw@rd.local:80/", "Host: rd.local:80\r\n"}};
+  for (const auto& [uri, field] : cases) {
+    const Target target = makeTarget(uri::parseUri(uri));
+    EXPECT_NE(requestHead({"RDSERVICE", uri}, target, "").find(field), std::string::npos) << uri;
+  }
+  EXPECT_EQ(makeTarget(uri::parseUri("http://[::1]:11100/rd")).host, "::1");
 }
 
 struct RefusedCase {
