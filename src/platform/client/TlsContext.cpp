@@ -23,7 +23,7 @@ constexpr const char* kCipherList = "DEFAULT:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC
   char reason[256] = "no reason given";
   if (unsigned long code = ERR_get_error()) ERR_error_string_n(code, reason, sizeof reason);
   ERR_clear_error();
-  throw ClientError("Cannot make the TLS context: " + what + ": " + reason);
+  throw ClientError("TLS set-up failed: " + what + ": " + reason);
 }
 
 static bool judgeCertificate(TlsTrust trust, bool preverified, ssl::verify_context& verify) {
@@ -55,7 +55,7 @@ ssl::context makeTlsContext(TlsTrust trust) {
     configure(context, trust);
     return context;
   } catch (const boost::system::system_error& error) {
-    throw ClientError(std::string("Cannot make the TLS context: ") + error.what());
+    throw ClientError(std::string("TLS set-up failed: ") + error.what());
   }
 }
 
