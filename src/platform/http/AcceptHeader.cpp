@@ -1,0 +1,84 @@
+// A small reader for Accept values; media-type parameters other than the quality are ignored.
+#include "platform/http/AcceptHeader.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorvane::platform::http {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
+bool isToken(std::string_view text) {
+  return !text.empty() && text.find_first_of(" \t\"(),/:;<=>?@[\\]{}") == std::string_view::npos;
+}
+
+std::optional<double> parseQuality(std::string_view text) {
+  double quality = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), quality);
+  if (ec != std::errc() || end != text.data() + text.size() || quality < 0 || quality > 1)
+    return std::nullopt;
+  return quality;
+}
+
+std::optional<MediaRange> parseRange(std::string_view element) {
+  const std::string_view mediaType = trimBlanks(element.substr(0, element.find(';')));
+  const auto slash = mediaType.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  MediaRange range{lowerCase(trimBlanks(mediaType.substr(0, slash))),
+                   lowerCase(trimBlanks(mediaType.substr(slash + 1)))};
+  if (!isToken(range.type) || !isToken(range.subtype)) return std::nullopt;
+  if (range.type == "*" && range.subtype != "*") return std::nullopt;
+  for (auto semicolon = element.find(';'); semicolon != std::string_view::npos;) {
+    const auto next = element.find(';', semicolon + 1);
+    const std::string_view parameter = trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
+    semicolon = next;
+    const auto equals = parameter.find('=');
+    if (equals == std::string_view::npos || lowerCase(trimBlanks(parameter.substr(0, equals))) != "q")
+      continue;
+    const std::optional<double> quality = parseQuality(trimBlanks(parameter.substr(equals + 1)));
+    if (!quality) return std::nullopt;
+    range.quality = *quality;
+  }
+  return range;
+}
+
+}  // namespace
+
+bool MediaRange::admits(std::string_view otherType, std::string_view otherSubtype) const {
+  if (quality <= 0) return false;
+  if (type == "*") return true;
+  return type == otherType && (subtype == "*" || subtype == otherSubtype);
+}
+
+std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
+  std::vector<MediaRange> ranges;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const auto comma = std::min(value.find(',', start), value.size());
+    const std::string_view element = trimBlanks(value.substr(start, comma - start));
+    start = comma + 1;
+    // RFC 9110 section 5.6.1: empty list elements are allowed and mean nothing.
+    if (element.empty()) continue;
+    std::optional<MediaRange> range = parseRange(element);
+    if (!range) return std::nullopt;
+    ranges.push_back(std::move(*range));
+  }
+  return ranges;
+}
+
+bool acceptsHtml(const Request& request) {
+  const std::optional<std::string_view> accept = request.header("Accept");
+  if (!accept || trimBlanks(*accept).empty()) return true;
+  const std::optional<std::vector<MediaRange>> ranges = parseAccept(*accept);
+  if (!ranges) return true;
+  return std::any_of(ranges->begin(), ranges->end(),
+                     [](const MediaRange& range) { return range.admits("text", "html"); });
+}
+
+}  // namespace quorvane::platform::http

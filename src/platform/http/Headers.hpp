@@ -1,0 +1,40 @@
+// Header fields in the order they were received or set, looked up by name without regard to letter case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvane::platform::http {
+
+class Headers {
+ public:
+  using Field = std::pair<std::string, std::string>;
+
+  void add(std::string name, std::string value);
+  // Replaces every field of that name with one, kept at the place of the first.
+  void set(std::string name, std::string value);
+  void remove(std::string_view name);
+
+  // The first field of that name.
+  std::optional<std::string_view> get(std::string_view name) const;
+  std::vector<std::string_view> getAll(std::string_view name) const;
+  bool contains(std::string_view name) const { return get(name).has_value(); }
+
+  std::vector<Field>::const_iterator begin() const { return fields_.begin(); }
+  std::vector<Field>::const_iterator end() const { return fields_.end(); }
+  std::size_t size() const { return fields_.size(); }
+
+ private:
+  std::vector<Field> fields_;
+};
+
+// ASCII comparison without regard to letter case, as header names and tokens are compared.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// `text` without leading and trailing blanks and tabs, the whitespace around header values and list items.
+std::string_view trimBlanks(std::string_view text);
+
+}  // namespace quorvane::platform::http

@@ -1,0 +1,52 @@
+// Everything a request passes through on its worker: the filters, the router and the error answer.
+#pragma once
+
+#include "platform/http/ErrorAnswer.hpp"
+#include "platform/http/Filter.hpp"
+#include "platform/http/RequestObservationFilter.hpp"
+#include "platform/http/RouteTable.hpp"
+#include "platform/http/Router.hpp"
+#include "platform/http/StaticFiles.hpp"
+#include "platform/log/Logger.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::platform::http {
+
+// The places where other layers plug into request handling; each default does the least.
+struct PipelineHooks {
+  ErrorAnswer errorAnswer = plainStatusAnswer;
+  // Empty: every routed request reaches its handler.
+  RouteCheck routeCheck;
+  // Empty: requests are not observed.
+  RequestObserver observer;
+  StaticFiles staticFiles;
+};
+
+class RequestPipeline {
+ public:
+  // `filters` in registration order; the platform's character-encoding and request-observation filters are
+  // registered after them. See Router for the precedence of `routeTables`.
+  RequestPipeline(std::vector<std::shared_ptr<Filter>> filters, std::vector<RouteTable> routeTables,
+                  PipelineHooks hooks = {});
+
+  // The answer to `request`. Never throws: a failure escaping a filter, and a status outside 200 to 599
+  // (which no client could take as an answer), end in the error answer with status 500. The answer to HEAD
+  // does not send its body.
+  Response handle(Request& request) const;
+
+  // Where the welcome page for "/" comes from ("static/index.html"), when there is one.
+  std::optional<std::string> welcomePage() const { return router_.welcomePage(); }
+
+ private:
+  void runFilters(Request& request, Response& response) const;
+
+  std::vector<std::shared_ptr<Filter>> filters_;
+  Router router_;
+  log::Logger logger_{"quorvane.platform.http.RequestPipeline"};
+};
+
+}  // namespace quorvane::platform::http

@@ -1,0 +1,67 @@
+// Splitting and decoding of the request-target.
+#include "platform/http/RequestTarget.hpp"
+
+#include "platform/http/Headers.hpp"
+#include "platform/text/Utf8.hpp"
+
+namespace quorvane::platform::http {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percentDecode(std::string_view encoded) {
+  std::string bytes;
+  bytes.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      bytes += encoded[i];
+      continue;
+    }
+    if (i + 2 >= encoded.size()) return std::nullopt;
+    const int high = hexValue(encoded[i + 1]);
+    const int low = hexValue(encoded[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return text::toValidUtf8(bytes);
+}
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The path-and-query part of an absolute-form target, or of an origin-form one as it is.
+std::optional<std::string_view> originPart(std::string_view target) {
+  if (target.starts_with('/')) return target;
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (!startsWithIgnoreCase(target, scheme)) continue;
+    const std::string_view rest = target.substr(scheme.size());
+    const auto pathStart = rest.find_first_of("/?");
+    if (pathStart == std::string_view::npos) return std::string_view("/");
+    return rest.substr(pathStart);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RequestTarget> parseRequestTarget(std::string_view target) {
+  const std::optional<std::string_view> origin = originPart(target);
+  if (!origin) return std::nullopt;
+  const auto question = origin->find('?');
+  std::string_view rawPath = origin->substr(0, question);
+  if (rawPath.empty()) rawPath = "/";
+  std::optional<std::string> path = percentDecode(rawPath);
+  if (!path) return std::nullopt;
+  std::string query =
+      question == std::string_view::npos ? std::string() : std::string(origin->substr(question + 1));
+  return RequestTarget{std::move(*path), std::move(query)};
+}
+
+}  // namespace quorvane::platform::http

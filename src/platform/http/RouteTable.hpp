@@ -1,0 +1,48 @@
+// A table of routes: handlers by method and exact path.
+#pragma once
+
+#include "platform/http/Request.hpp"
+#include "platform/http/Response.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::platform::http {
+
+// Runs on a worker thread and may block (for minutes, on a device). A handler that throws ends in the error
+// answer with status 500. Handlers are shared by all workers.
+using Handler = std::function<void(Request&, Response&)>;
+
+// Order values of the tables the platform knows; lower is asked first.
+inline constexpr int kManagementRouteOrder = -100;
+inline constexpr int kServiceRouteOrder = 0;
+
+class RouteTable {
+ public:
+  explicit RouteTable(int order) : order_(order) {}
+
+  // Throws std::invalid_argument when the table already routes `method` on `path`.
+  void add(std::string method, std::string path, Handler handler);
+
+  int order() const { return order_; }
+
+  // The handler for `method` on `path`; HEAD falls back to the GET route. Null when there is none.
+  const Handler* find(std::string_view method, std::string_view path) const;
+  // The methods routed on `path` in the order they were added; empty when the table knows no such path.
+  std::vector<std::string> methods(std::string_view path) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::string path;
+    Handler handler;
+  };
+  const Route* exact(std::string_view method, std::string_view path) const;
+
+  int order_;
+  std::vector<Route> routes_;
+};
+
+}  // namespace quorvane::platform::http

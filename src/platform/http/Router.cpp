@@ -1,0 +1,109 @@
+// Route precedence as the service's clients see it, from the management routes down to the static files.
+#include "platform/http/Router.hpp"
+
+#include "platform/http/AcceptHeader.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace quorvane::platform::http {
+namespace {
+
+constexpr std::string_view kErrorPath = "/error";
+
+std::string joinMethods(const std::vector<std::string>& methods) {
+  std::string joined;
+  for (const std::string& method : methods) joined += (joined.empty() ? "" : ", ") + method;
+  return joined;
+}
+
+}  // namespace
+
+Router::Router(std::vector<RouteTable> tables, StaticFiles staticFiles, ErrorAnswer errorAnswer,
+               RouteCheck routeCheck)
+    : tables_(std::move(tables)),
+      staticFiles_(std::move(staticFiles)),
+      welcomeFile_(staticFiles_.find("/index.html")),
+      errorAnswer_(std::move(errorAnswer)),
+      routeCheck_(std::move(routeCheck)) {
+  std::stable_sort(tables_.begin(), tables_.end(),
+                   [](const RouteTable& a, const RouteTable& b) { return a.order() < b.order(); });
+}
+
+void Router::route(Request& request, Response& response) const {
+  if (request.path() == kErrorPath) {
+    const Handler directErrorAnswer = [this](Request& r, Response& s) {
+      s.setStatus(500);
+      errorAnswer_(r, s, 500);
+    };
+    return run(directErrorAnswer, request, response);
+  }
+  for (const RouteTable& table : tables_) {
+    const std::vector<std::string> methods = table.methods(request.path());
+    if (methods.empty()) continue;
+    const Handler* handler = table.find(request.method(), request.path());
+    if (handler != nullptr) return run(*handler, request, response);
+    response.setHeader("Allow", joinMethods(methods));
+    return forwardToError(request, response, 405);
+  }
+  if (request.path() == "/" && welcomeFile_) return serveWelcomePage(request, response);
+  serveStaticFile(request, response);
+}
+
+void Router::forwardToError(Request& request, Response& response, int status) const {
+  response.setBody({});
+  response.setStatus(status);
+  request.setInternalForward(true);
+  try {
+    errorAnswer_(request, response, status);
+  } catch (...) {
+    logger_.error("The error answer for status " + std::to_string(status) + " failed",
+                  std::current_exception());
+    plainStatusAnswer(request, response, status);
+  }
+}
+
+std::optional<std::string> Router::welcomePage() const {
+  if (!welcomeFile_) return std::nullopt;
+  return welcomeFile_->location;
+}
+
+void Router::run(const Handler& handler, Request& request, Response& response) const {
+  if (!passesCheck(request, response)) return;
+  try {
+    handler(request, response);
+  } catch (...) {
+    logger_.error("Request processing failed: " + request.method() + " " + request.path(),
+                  std::current_exception());
+    forwardToError(request, response, 500);
+  }
+}
+
+void Router::serveWelcomePage(Request& request, Response& response) const {
+  if (!passesCheck(request, response)) return;
+  if (!acceptsHtml(request)) return response.setStatus(406);
+  request.setInternalForward(true);
+  serveFile(*welcomeFile_, request, response);
+}
+
+void Router::serveStaticFile(Request& request, Response& response) const {
+  if (!passesCheck(request, response)) return;
+  const std::optional<StaticFile> file = staticFiles_.find(request.path());
+  if (!file) return forwardToError(request, response, 404);
+  serveFile(*file, request, response);
+}
+
+void Router::serveFile(const StaticFile& file, Request& request, Response& response) const {
+  if (request.method() != "GET" && request.method() != "HEAD") {
+    response.setHeader("Allow", "GET, HEAD");
+    return forwardToError(request, response, 405);
+  }
+  response.setHeader("Content-Type", std::string(file.contentType));
+  response.setBody(std::string(file.bytes));
+}
+
+bool Router::passesCheck(const Request& request, Response& response) const {
+  return !routeCheck_ || routeCheck_(request, response);
+}
+
+}  // namespace quorvane::platform::http
