@@ -1,0 +1,35 @@
+// Conversion between the wire library's messages and the server's own Request and Response.
+#pragma once
+
+#include "platform/http/Request.hpp"
+#include "platform/http/Response.hpp"
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <cstddef>
+#include <optional>
+
+namespace quorvane::platform::http {
+
+using WireRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using WireResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// The request, or nothing when it is malformed in a way the parser lets through: a request-target of no
+// accepted form or with a broken percent-escape, or an HTTP/1.1 request without exactly one Host field
+// (RFC 9112 section 3.2).
+std::optional<Request> toRequest(WireRequest&& message);
+
+// The HTTP/1.1 answer, framed by Content-Length (announced but not sent for HEAD), with a Date field and
+// the Connection field that says whether the connection stays open; an HTTP/1.0 client is told
+// "keep-alive" explicitly, as it would otherwise assume a close. Framing and Connection fields the handler
+// set are dropped.
+WireResponse toWireResponse(Response&& response, bool keepAlive, bool http10Client);
+
+// An answer with `status`, an empty body and no fields of a handler.
+WireResponse plainWireResponse(int status, bool keepAlive, bool http10Client);
+
+// The bytes the status line and header fields take on the wire.
+std::size_t headerBytes(const WireResponse& message);
+
+}  // namespace quorvane::platform::http

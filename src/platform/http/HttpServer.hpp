@@ -1,0 +1,80 @@
+// The HTTP/1.1 server: its lifecycle as the application core drives it, and the threads it runs.
+#pragma once
+
+#include "platform/http/RequestPipeline.hpp"
+#include "platform/http/ServerOptions.hpp"
+#include "platform/http/SharedState.hpp"
+#include "platform/log/Logger.hpp"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace quorvane::platform::http {
+
+class Listener;
+
+// Threads: "http-nio-<port>-Acceptor" accepts; "http-nio-<port>-Poller" reads, writes and times out every
+// connection; workers "http-nio-<port>-exec-<n>" run the pipeline of a complete request to its end; and
+// "container-0" holds the server while it runs. Answers are HTTP/1.1 and never compressed.
+//
+// Call in this order, from one thread: initialize, (setPipeline,) start, (shutdownGracefully,) stop.
+class HttpServer {
+ public:
+  HttpServer(ServerOptions options, RequestPipeline pipeline);
+  // Stops the server if that has not happened.
+  ~HttpServer();
+
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Logs the initialisation and starts the holder thread; binds nothing yet.
+  void initialize();
+  // Replaces the pipeline given at construction, for an application whose routes exist only once its
+  // components are created after initialize. Before start only.
+  void setPipeline(RequestPipeline pipeline);
+  // Binds and starts accepting. Throws PortInUseError (the bind failure nested) when another socket holds
+  // the port, and the bind failure itself for any other reason; both after logging that the connector
+  // failed to start. The server then serves nothing, and stop is still to be called.
+  void start();
+  // Closes the listening sockets at once and waits, up to the grace period, until no request is still
+  // being handled; requests arriving meanwhile on open connections are answered 503. Does not stop.
+  void shutdownGracefully();
+  // Ends the threads and closes every connection. A worker still in a handler is abandoned, not awaited.
+  void stop();
+
+  // The bound port once started (the chosen one when the options say 0), else the configured one.
+  std::uint16_t port() const;
+
+ private:
+  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  void closeListener();
+  // True once no request is active; false when the grace period passed first.
+  bool awaitActiveRequests() const;
+  void startThreads();
+  [[noreturn]] void failStart(std::exception_ptr failure, bool portInUse);
+
+  SharedState shared_;
+  log::Logger logger_{"quorvane.platform.http.HttpServer"};
+  std::promise<void> holderRelease_;
+  std::thread holder_;
+  // Declared in this order so that connections, freed with the poller's context, find the listener and
+  // its context still there.
+  std::optional<boost::asio::io_context> acceptContext_;
+  std::optional<boost::asio::io_context> pollerContext_;
+  std::optional<WorkGuard> acceptWork_;
+  std::optional<WorkGuard> pollerWork_;
+  std::shared_ptr<Listener> listener_;
+  std::thread acceptorThread_;
+  std::thread pollerThread_;
+  bool started_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace quorvane::platform::http
