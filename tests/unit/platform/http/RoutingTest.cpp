@@ -1,0 +1,225 @@
+#include "Recorder.hpp"
+#include "TestClient.hpp"
+#include "TestServer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace quorvane::platform::http {
+namespace {
+using testing::exchange;
+using testing::requestText;
+using testing::TestServer;
+
+Handler answering(std::string body) {
+  return [body](Request&, Response& response) { response.setBody(body); };
+}
+
+StaticFiles staticFilesOf(std::map<std::string, std::string, std::less<>> files) {
+  return StaticFiles([files = std::move(files)](std::string_view path) -> std::optional<std::string_view> {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return std::string_view(found->second);
+  });
+}
+
+// Management, service and static routes that all claim "/shared", plus a welcome page.
+RequestPipeline layeredPipeline(PipelineHooks hooks = {}) {
+  RouteTable service(kServiceRouteOrder);
+  service.add("GET", "/shared", answering("service"));
+  service.add("GET", "/service", answering("service only"));
+  service.add("POST", "/service", answering("posted"));
+  service.add("GET", "/", answering("service root"));
+  RouteTable management(kManagementRouteOrder);
+  management.add("GET", "/shared", answering("management"));
+  std::vector<RouteTable> tables;
+  // Given out of order on purpose: the order value decides, not the position.
+  tables.push_back(std::move(service));
+  tables.push_back(std::move(management));
+  hooks.staticFiles = staticFilesOf(
+      {{"static/index.html", "<p>welcome</p>"}, {"static/shared", "static"}, {"static/app.js", "run()"}});
+  return RequestPipeline({}, std::move(tables), std::move(hooks));
+}
+
+RequestPipeline welcomePipeline(PipelineHooks hooks = {}) {
+  hooks.staticFiles = staticFilesOf({{"static/index.html", "<p>welcome</p>"}});
+  return RequestPipeline({}, {}, std::move(hooks));
+}
+
+TEST(Routing, TablesAreAskedInOrderValueBeforeTheWelcomePageAndStaticFiles) {
+  TestServer server(layeredPipeline());
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/shared")).body(), "management");
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/")).body(), "service root");
+  const auto file = exchange(server.endpoint(), requestText("GET", "/app.js"));
+  EXPECT_EQ(file.body(), "run()");
+  EXPECT_EQ(file["Content-Type"], "text/javascript");
+}
+
+TEST(Routing, PathWithoutTheMethodAnswers405ListingThePathsMethods) {
+  TestServer server(layeredPipeline());
+  const auto routed = exchange(server.endpoint(), requestText("DELETE", "/service"));
+  EXPECT_EQ(routed.result_int(), 405);
+  EXPECT_EQ(routed["Allow"], "GET, POST");
+  // The table that knows the path decides; a later table with the method is not asked.
+  const auto shadowed = exchange(server.endpoint(), requestText("POST", "/shared"));
+  EXPECT_EQ(shadowed.result_int(), 405);
+  EXPECT_EQ(shadowed["Allow"], "GET");
+  const auto file = exchange(server.endpoint(), requestText("PUT", "/app.js"));
+  EXPECT_EQ(file.result_int(), 405);
+  EXPECT_EQ(file["Allow"], "GET, HEAD");
+}
+
+TEST(Routing, HeadIsServedByTheGetRouteWithItsLengthButNoBody) {
+  TestServer server(layeredPipeline());
+  testing::TestClient client(server.endpoint());
+  client.send(requestText("HEAD", "/service"));
+  const auto head = client.read(true);
+  EXPECT_EQ(head.result_int(), 200);
+  EXPECT_EQ(head["Content-Length"], "12");
+  // Had the body been sent, it would stand in front of the next answer.
+  client.send(requestText("GET", "/service"));
+  EXPECT_EQ(client.read().body(), "service only");
+}
+
+TEST(Routing, NoRouteAndNoFileAnswers404EvenForOtherMethods) {
+  TestServer server(layeredPipeline());
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/missing")).result_int(), 404);
+  EXPECT_EQ(exchange(server.endpoint(), requestText("POST", "/missing")).result_int(), 404);
+}
+
+TEST(Routing, WelcomePageAnswersOnlyRequestsThatAcceptHtml) {
+  TestServer server(welcomePipeline());
+  struct Case {
+    const char* accept;
+    int status;
+  };
+  const Case cases[] = {
+      {nullptr, 200},
+      {"text/html", 200},
+      {"*/*", 200},
+      {"text/*;q=0.5", 200},
+      {"application/json, TEXT/HTML;q=0.1", 200},
+      {"not a media type", 200},
+      {"application/json", 406},
+      {"text/html;q=0, application/json", 406},
+  };
+  for (const Case& c : cases) {
+    const std::string fields = c.accept ? std::string("Accept: ") + c.accept + "\r\n" : "";
+    const auto answer = exchange(server.endpoint(), requestText("GET", "/", fields));
+    EXPECT_EQ(answer.result_int(), c.status) << (c.accept ? c.accept : "no Accept");
+    EXPECT_EQ(answer.body(), c.status == 200 ? "<p>welcome</p>" : "") << (c.accept ? c.accept : "no Accept");
+  }
+}
+
+TEST(Routing, WithoutAWelcomeFileTheRootIsAMissingStaticFile) {
+  PipelineHooks hooks;
+  hooks.staticFiles = staticFilesOf({});
+  TestServer server(RequestPipeline({}, {}, std::move(hooks)));
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/")).result_int(), 404);
+}
+
+TEST(Routing, HandlerFailuresEndInTheErrorAnswerWith500) {
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/throws", [](Request&, Response& response) {
+    response.setHeader("X-Set-Before", "kept");
+    response.setBody("half-written");
+    throw std::runtime_error("boom");
+  });
+  table.add("GET", "/throws-other", [](Request&, Response&) { throw 42; });
+  table.add("GET", "/bad-status", [](Request&, Response& response) { response.setStatus(100); });
+  TestServer server(testing::pipelineOf(std::move(table)));
+  const auto thrown = exchange(server.endpoint(), requestText("GET", "/throws"));
+  EXPECT_EQ(thrown.result_int(), 500);
+  EXPECT_EQ(thrown["X-Set-Before"], "kept");
+  EXPECT_EQ(thrown.body(), "");
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/throws-other")).result_int(), 500);
+  // A 1xx status as the final answer would leave the client waiting for another.
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/bad-status")).result_int(), 500);
+}
+
+TEST(Routing, ErrorAnswerHookRunsAsAForwardWithTheStatus) {
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/throws", [](Request&, Response&) { throw std::runtime_error("boom"); });
+  table.add("GET", "/post-only-elsewhere", answering("x"));
+  PipelineHooks hooks;
+  hooks.errorAnswer = [](const Request& request, Response& response, int status) {
+    response.setHeader("Content-Type", "text/plain");
+    response.setBody(std::to_string(status) + " " + request.path() +
+                     (request.isInternalForward() ? " forward" : " direct"));
+  };
+  TestServer server(testing::pipelineOf(std::move(table), std::move(hooks)));
+  struct Case {
+    std::string method;
+    std::string target;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"GET", "/throws", 500, "500 /throws forward"},
+      {"GET", "/nowhere", 404, "404 /nowhere forward"},
+      {"PUT", "/post-only-elsewhere", 405, "405 /post-only-elsewhere forward"},
+      {"GET", "/error", 500, "500 /error direct"},
+      {"POST", "/error", 500, "500 /error direct"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = exchange(server.endpoint(), requestText(c.method, c.target));
+    EXPECT_EQ(answer.result_int(), c.status) << c.method << " " << c.target;
+    EXPECT_EQ(answer.body(), c.body) << c.method << " " << c.target;
+  }
+}
+
+TEST(Routing, FailingErrorAnswerFallsBackToThePlainStatus) {
+  PipelineHooks hooks;
+  hooks.errorAnswer = [](const Request&, Response& response, int) {
+    response.setBody("partial");
+    throw std::runtime_error("error page broken");
+  };
+  TestServer server(testing::pipelineOf(RouteTable(kServiceRouteOrder), std::move(hooks)));
+  const auto answer = exchange(server.endpoint(), requestText("GET", "/nowhere"));
+  EXPECT_EQ(answer.result_int(), 404);
+  EXPECT_EQ(answer.body(), "");
+}
+
+TEST(Routing, RouteCheckRunsBeforeHandlersAndFilesAndMayAnswerItself) {
+  testing::Recorder handled;
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/guarded", [&](Request&, Response& response) {
+    handled.add("/guarded");
+    response.setBody("reached");
+  });
+  table.add("GET", "/only-get", answering("x"));
+  PipelineHooks hooks;
+  hooks.routeCheck = [](const Request& request, Response& response) {
+    if (!request.header("X-Refuse")) return true;
+    response.setStatus(403);
+    response.setBody("Invalid CORS request");
+    return false;
+  };
+  hooks.staticFiles = staticFilesOf({{"static/app.js", "run()"}});
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(table));
+  TestServer server(RequestPipeline({}, std::move(tables), std::move(hooks)));
+  for (const char* target : {"/guarded", "/app.js", "/missing"}) {
+    const auto refused = exchange(server.endpoint(), requestText("GET", target, "X-Refuse: yes\r\n"));
+    EXPECT_EQ(refused.result_int(), 403) << target;
+    EXPECT_EQ(refused.body(), "Invalid CORS request") << target;
+  }
+  EXPECT_TRUE(handled.entries().empty());
+  // A method the path lacks is refused before any route is taken, so the check is not asked.
+  EXPECT_EQ(exchange(server.endpoint(), requestText("PUT", "/only-get", "X-Refuse: yes\r\n")).result_int(),
+            405);
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/guarded")).body(), "reached");
+}
+
+TEST(RouteTable, RefusesASecondRouteForTheSameMethodAndPath) {
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/a", answering("1"));
+  table.add("POST", "/a", answering("2"));
+  EXPECT_THROW(table.add("GET", "/a", answering("3")), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorvane::platform::http

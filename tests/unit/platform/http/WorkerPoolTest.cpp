@@ -1,0 +1,103 @@
+#include "platform/http/WorkerPool.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <latch>
+#include <thread>
+
+namespace quorvane::platform::http {
+namespace {
+
+std::size_t threadsNamed(const std::string& prefix) {
+  std::size_t count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with(prefix)) ++count;
+  }
+  return count;
+}
+
+// Polls, bounded, until `condition` holds.
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+TEST(WorkerPool, GrowsToItsMaximumWhenAllAreBusyThenQueues) {
+  WorkerPool pool("wp-grow-", 1, 3, std::chrono::seconds(60));
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> running{0};
+  std::atomic<int> finished{0};
+  std::latch threeRunning(3);
+  for (int i = 0; i < 5; ++i) {
+    pool.submit([&] {
+      ++running;
+      threeRunning.count_down();
+      released.wait();
+      ++finished;
+    });
+  }
+  threeRunning.wait();
+  EXPECT_EQ(running, 3);
+  EXPECT_EQ(threadsNamed("wp-grow-"), 3u);
+  release.set_value();
+  EXPECT_TRUE(eventually([&] { return finished == 5; }));
+  EXPECT_EQ(running, 5);
+}
+
+TEST(WorkerPool, WorkersBeyondTheKeptOnesEndAfterTheIdleTimeout) {
+  WorkerPool pool("wp-idle-", 1, 4, std::chrono::milliseconds(50));
+  std::latch allStarted(4);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  for (int i = 0; i < 4; ++i) {
+    pool.submit([&] {
+      allStarted.count_down();
+      released.wait();
+    });
+  }
+  allStarted.wait();
+  release.set_value();
+  EXPECT_TRUE(eventually([] { return threadsNamed("wp-idle-") == 1; }));
+  // The kept worker still takes work.
+  std::promise<void> ran;
+  pool.submit([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(WorkerPool, StopEndsIdleWorkersAndLeavesABusyOneToFinishAlone) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> finishedFuture = finished->get_future();
+  std::latch started(1);
+  {
+    WorkerPool pool("wp-stop-", 2, 2, std::chrono::seconds(60));
+    pool.submit([released, finished, &started] {
+      started.count_down();
+      released.wait();
+      finished->set_value();
+    });
+    started.wait();
+    pool.submit([] { ADD_FAILURE() << "a job queued at the stop must not run"; });
+    pool.stop();
+    EXPECT_EQ(threadsNamed("wp-stop-"), 1u);
+  }
+  release->set_value();
+  EXPECT_EQ(finishedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace quorvane::platform::http
