@@ -35,6 +35,7 @@ StaticFiles::StaticFiles() : lookup_(resources::find) {}
 StaticFiles::StaticFiles(Lookup lookup) : lookup_(std::move(lookup)) {}
 
 std::optional<StaticFile> StaticFiles::find(std::string_view requestPath) const {
+  // Files are found by their exact name, so a path with ".." segments names none and cannot leave "static/".
   if (!requestPath.starts_with('/') || requestPath.ends_with('/')) return std::nullopt;
   std::string location = "static" + std::string(requestPath);
   const std::optional<std::string_view> bytes = lookup_(location);
