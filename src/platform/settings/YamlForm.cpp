@@ -9,6 +9,9 @@ namespace {
 
 // Deeper nesting than any settings file needs; also stops an alias that refers to its own anchor.
 constexpr int kMaxDepth = 64;
+// More nodes than any settings file holds; also stops aliases that repeat one another into a tree that grows
+// exponentially with the length of the text.
+constexpr size_t kMaxNodes = 100000;
 
 class YamlFlattener {
  public:
@@ -25,6 +28,7 @@ class YamlFlattener {
  private:
   void flatten(const YAML::Node& node, const std::string& key, const YAML::Mark& fallback, int depth) {
     if (depth > kMaxDepth) fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels", node.Mark());
+    if (++nodes_ > kMaxNodes) fail("more than " + std::to_string(kMaxNodes) + " nodes", node.Mark());
     switch (node.Type()) {
       case YAML::NodeType::Map:
         for (const auto& pair : node) {
@@ -61,6 +65,7 @@ class YamlFlattener {
 
   std::string description_;
   std::vector<FileEntry> entries_;
+  size_t nodes_ = 0;
 };
 
 }  // namespace

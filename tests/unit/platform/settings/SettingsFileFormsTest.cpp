@@ -74,7 +74,7 @@ TEST(PropertiesForm, MalformedUnicodeEscapeFailsNamingTheFile) {
 TEST(XmlPropertiesForm, ReadsEntriesWithOptionalCommentAndDoctype) {
   const std::string_view text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE properties SYSTEM \"http://java.sun.com/dtd/properties.dtd\">\n"
+      "<!DOCTYPE properties SYSTEM \"http://example.org/dtd/properties.dtd\">\n"
       "<properties>\n"
       "  <comment>settings</comment>\n"
       "  <entry key=\"server.port\">9000</entry>\n"
@@ -171,6 +171,17 @@ TEST(YamlForm, EveryDocumentIsReadAndEmptyTextHoldsNothing) {
             (Pairs{{"a", "1"}, {"a", "2"}, {"b", "3"}}));
   EXPECT_TRUE(parseYamlForm("", "test").empty());
   EXPECT_TRUE(parseYamlForm("# only a comment\n", "test").empty());
+}
+
+TEST(YamlForm, AliasExpansionBombIsRefused) {
+  // A few hundred bytes whose aliases repeat one another into a million scalars.
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i <= 5; ++i) {
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int k = 0; k < 10; ++k) text += (k > 0 ? ", *a" : "*a") + std::to_string(i - 1);
+    text += "]\n";
+  }
+  EXPECT_THROW(parseYamlForm(text, "test"), SettingsFileError);
 }
 
 TEST(YamlForm, MalformedYamlFailsNamingTheFile) {
