@@ -1,5 +1,5 @@
 // The two command-line sources of settings: "-D" arguments (taken off before the entry point runs) and
-// "--" options (rank 1).
+// "--" options.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 
 namespace quorvane::platform::settings {
 
-// Settings given as "-Dkey=value" (rank 2), by key.
+// Settings given as "-Dkey=value", by key.
 using SystemProperties = std::map<std::string, std::string>;
 
 // Removes every argument that begins with "-D" and holds "=" (wherever it stands, also after "--"); the text

@@ -1,4 +1,4 @@
-// The environment as a settings source (rank 3): how a key is written as a variable name and back.
+// The environment as a settings source: how a key is written as a variable name and back.
 #pragma once
 
 #include <functional>

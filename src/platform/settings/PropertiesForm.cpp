@@ -1,5 +1,4 @@
-// The properties text form, after java.util.Properties.load: logical lines first, then key, separator and
-// value.
+// The properties text form: logical lines first, then key, separator and value.
 #include "platform/settings/SettingsErrors.hpp"
 #include "platform/settings/SettingsFileForms.hpp"
 #include "platform/text/Utf8.hpp"

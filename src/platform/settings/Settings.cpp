@@ -190,7 +190,7 @@ bool isDirectory(const fs::path& path) {
   return fs::is_directory(path, ignored);
 }
 
-// The file locations of ranks 4 to 6, highest precedence first.
+// The file locations below the working directory, highest precedence first.
 std::vector<Location> fileLocations(const fs::path& workingDirectory) {
   const fs::path config = workingDirectory / "config";
   std::vector<fs::path> subdirectories;

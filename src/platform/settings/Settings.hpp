@@ -17,15 +17,15 @@ namespace quorvane::platform::settings {
 
 // What the settings are built from.
 struct Sources {
-  // The arguments after takeSystemProperties (rank 1: the "--" options among them).
+  // The arguments after takeSystemProperties; the "--" options among them are the highest source.
   std::vector<std::string> args;
-  // The "-D" arguments (rank 2).
+  // The "-D" arguments.
   SystemProperties systemProperties;
-  // Rank 3: processEnvironment() in the service, a fixed map in tests.
+  // processEnvironment() in the service, a fixed map in tests.
   Environment environment;
-  // Ranks 4 to 6 are read below this directory: config/*/, config/ and the directory itself.
+  // The settings files are read below this directory: config/*/, config/ and the directory itself.
   std::filesystem::path workingDirectory;
-  // Rank 7: the text of the built-in application.properties (embedded into the program).
+  // The text of the built-in application.properties (embedded into the program), the lowest source.
   std::string builtInProperties;
 };
 

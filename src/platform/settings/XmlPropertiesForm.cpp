@@ -1,6 +1,6 @@
-// The XML properties form (as java.util.Properties.loadFromXML reads it), with expat. Parameter entities stay
-// unparsed, so the external DTD subset is never asked for; a reference to an external general entity fails
-// the document instead of being loaded; expat's own guard limits the expansion of internal entities.
+// The XML properties form, with expat. Parameter entities stay unparsed, so the external DTD subset is never
+// asked for; a reference to an external general entity fails the document instead of being loaded; expat's
+// own guard limits the expansion of internal entities.
 #include "platform/settings/SettingsErrors.hpp"
 #include "platform/settings/SettingsFileForms.hpp"
 

@@ -22,7 +22,7 @@ TEST(TakeSystemProperties, EmptyValueIsKept) {
   EXPECT_EQ(properties, (SystemProperties{{"k", ""}}));
 }
 
-TEST(ParseCommandLine, OptionsByTheRulesOfPart1102) {
+TEST(ParseCommandLine, SplitsOptionsAtTheFirstEqualsAndStopsAtDoubleDash) {
   struct Case {
     Args args;
     std::map<std::string, std::string> options;
