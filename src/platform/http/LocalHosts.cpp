@@ -1,0 +1,43 @@
+// Host admission: names compared as text, addresses as addresses, so "[0:0::1]" is "[::1]".
+#include "platform/http/LocalHosts.hpp"
+
+#include "platform/http/Headers.hpp"
+
+namespace quorvane::platform::http {
+namespace {
+
+namespace ip = boost::asio::ip;
+
+std::optional<ip::address> addressOf(std::string_view text) {
+  boost::system::error_code ec;
+  ip::address address = ip::make_address(std::string(text), ec);
+  if (ec) return std::nullopt;
+  return address;
+}
+
+// A Host header writes an IPv6 address in brackets and an IPv4 one bare; anything else is a name.
+std::optional<ip::address> hostAddress(std::string_view host) {
+  if (host.starts_with('[') && host.ends_with(']')) {
+    const std::optional<ip::address> address = addressOf(host.substr(1, host.size() - 2));
+    if (address && address->is_v6()) return address;
+    return std::nullopt;
+  }
+  const std::optional<ip::address> address = addressOf(host);
+  if (address && address->is_v4()) return address;
+  return std::nullopt;
+}
+
+}  // namespace
+
+LocalHosts::LocalHosts(const std::optional<std::string>& listenAddress) {
+  if (listenAddress) listenAddress_ = addressOf(*listenAddress);
+}
+
+bool LocalHosts::admits(std::string_view host) const {
+  if (equalsIgnoreCase(host, "localhost")) return true;
+  const std::optional<ip::address> address = hostAddress(host);
+  if (!address) return false;
+  return address->is_loopback() || address == listenAddress_;
+}
+
+}  // namespace quorvane::platform::http
