@@ -1,11 +1,21 @@
 // The entry point and the registration of the service's components.
 #include "app/TalvessaApplication.hpp"
 
+#include "config/CorsAndPnaFilter.hpp"
+#include "config/WebConfig.hpp"
+#include "controller/BridgeController.hpp"
+#include "controller/MyWebController.hpp"
 #include "platform/core/Application.hpp"
 #include "platform/core/ShutdownSignals.hpp"
 #include "platform/core/StartupFailure.hpp"
+#include "platform/http/AllowedOrigins.hpp"
+#include "platform/http/Filter.hpp"
+#include "platform/http/RouteSource.hpp"
+#include "platform/http/WebConfigurer.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "platform/settings/CommandLine.hpp"
+#include "service/RDFinderService.hpp"
+#include "service/impl/RDFinderServiceImpl.hpp"
 
 #include <unistd.h>
 
@@ -13,6 +23,7 @@ namespace quorvane::app {
 namespace {
 
 using platform::core::ComponentRegistry;
+namespace http = platform::http;
 
 // The "-D" options, taken off the command line before `main` runs, as the process's own properties.
 platform::settings::SystemProperties& systemProperties() {
@@ -32,8 +43,10 @@ int TalvessaApplication::launch(int argc, char** argv) {
   auto [args, properties] =
       platform::settings::takeSystemProperties(std::vector<std::string>(argv + 1, argv + argc));
   systemProperties() = std::move(properties);
+  // Kept while serving: route handlers refer to the components the registry holds.
+  std::shared_ptr<ComponentRegistry> registry;
   try {
-    main(std::move(args));
+    registry = main(std::move(args));
   } catch (const platform::core::StartupFailure&) {
     return 1;
   }
@@ -54,6 +67,35 @@ void TalvessaApplication::initialize(ComponentRegistry& registry) {
 void TalvessaApplication::registerComponents(ComponentRegistry& registry) {
   registry.add<TalvessaApplication>(
       "TalvessaApplication", [](ComponentRegistry&) { return std::make_shared<TalvessaApplication>(); });
+  registry.add<controller::BridgeController, http::RouteSource>("bridgeController", [](ComponentRegistry& r) {
+    auto bridge = std::make_shared<controller::BridgeController>();
+    bridge->forwardService = r.get<service::RDFinderService>();
+    return bridge;
+  });
+  registry.add<config::CorsAndPnaFilter, http::Filter>("corsAndPnaFilter", [](ComponentRegistry& r) {
+    return std::make_shared<config::CorsAndPnaFilter>(r.get<http::AllowedOrigins>());
+  });
+  registry.add<config::WebConfig, http::WebConfigurer>("webConfig", [](ComponentRegistry& r) {
+    return std::make_shared<config::WebConfig>(r.get<http::AllowedOrigins>());
+  });
+  registry.add<controller::MyWebController, http::RouteSource>(
+      "myWebController", [](ComponentRegistry&) { return std::make_shared<controller::MyWebController>(); });
+  registry.add<service::impl::RDFinderServiceImpl, service::RDFinderService>(
+      "RDFinderServiceImpl", [](ComponentRegistry& r) {
+        auto finder = std::make_shared<service::impl::RDFinderServiceImpl>();
+        finder->setRdUnsecureBaseURL(
+            r.setting("rdUnsecureBaseURL", "${bridge.rd-service.base-url.unsecure}"));
+        finder->setInitialPortNumber(r.intSetting("initialPortNumber", "${bridge.rd-service.initialport}"));
+        finder->setMaxPortNumber(r.intSetting("maxPortNumber", "${bridge.rd-service.maxport}"));
+        finder->setRdSecureBaseURL(r.setting("rdSecureBaseURL", "${bridge.rd-service.base-url.secure}"));
+        finder->setMaxIteration(r.intSetting("maxIteration", "${bridge.rd-service.maxiteration}"));
+        return finder;
+      });
+  // Platform rows after the service's own components. The one allowed-origin list, read once, serves both
+  // the cross-origin filter and the route-level check, so the two always admit the same origins.
+  registry.add<http::AllowedOrigins>("allowedOrigins", [](ComponentRegistry& r) {
+    return std::make_shared<http::AllowedOrigins>(r.listSetting("allowedOrigins", "bridge.allowed-origins"));
+  });
 }
 
 }  // namespace quorvane::app

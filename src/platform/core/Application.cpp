@@ -8,9 +8,15 @@
 #include "platform/core/StartupFailure.hpp"
 #include "platform/core/StartupInfo.hpp"
 #include "platform/core/StartupTiming.hpp"
+#include "platform/http/CorsMappings.hpp"
+#include "platform/http/CrossOriginCheck.hpp"
+#include "platform/http/GenericErrorAnswer.hpp"
+#include "platform/http/HostCheckFilter.hpp"
 #include "platform/http/HttpServer.hpp"
+#include "platform/http/LocalHosts.hpp"
 #include "platform/http/PortInUseError.hpp"
 #include "platform/http/RouteSource.hpp"
+#include "platform/http/WebConfigurer.hpp"
 #include "platform/log/CauseChain.hpp"
 #include "platform/log/LineBreak.hpp"
 #include "platform/log/LogSetup.hpp"
@@ -31,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 const log::Logger coreLog("quorvane.platform.core.Application");
 const log::Logger reportLog("quorvane.platform.core.FailureReporter");
 const log::Logger webLog("quorvane.platform.core.WebApplicationContext");
+const log::Logger welcomeLog("quorvane.platform.http.WelcomePage");
 
 void writeOut(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -78,11 +85,40 @@ http::ServerOptions serverOptions(const settings::Settings& settings) {
   return options;
 }
 
+// The route-level cross-origin check, over the mappings of every web configurer.
+std::shared_ptr<const http::CrossOriginCheck> crossOriginCheck(ComponentRegistry& registry) {
+  http::CorsMappings mappings;
+  for (const auto& configurer : registry.getAll<http::WebConfigurer>()) configurer->addCorsMappings(mappings);
+  return std::make_shared<const http::CrossOriginCheck>(std::move(mappings));
+}
+
+http::PipelineHooks webHooks(ComponentRegistry& registry) {
+  const std::shared_ptr<const http::CrossOriginCheck> check = crossOriginCheck(registry);
+  http::PipelineHooks hooks;
+  hooks.routeCheck = [check](const http::Request& request, http::Response& response) {
+    return (*check)(request, response);
+  };
+  // The error page is routed like any other page, so the check runs before it too; that covers a 405,
+  // which no route took.
+  hooks.errorAnswer = [check](const http::Request& request, http::Response& response, int status) {
+    if ((*check)(request, response)) http::genericErrorAnswer(request, response, status);
+  };
+  return hooks;
+}
+
 http::RequestPipeline pipeline(ComponentRegistry& registry,
-                               std::vector<std::shared_ptr<http::Filter>> filters) {
+                               std::vector<std::shared_ptr<http::Filter>> filters,
+                               const http::ServerOptions& options) {
   http::RouteTable serviceRoutes(http::kServiceRouteOrder);
   for (const auto& source : registry.getAll<http::RouteSource>()) source->addRoutes(serviceRoutes);
-  return http::RequestPipeline(std::move(filters), {std::move(serviceRoutes)});
+  // Right after the registry's filters, at the same precedence: its refusal still carries the cross-origin
+  // headers, and the preflights that the cross-origin filter answers never reach it.
+  filters.push_back(std::make_shared<http::HostCheckFilter>(http::LocalHosts(options.address)));
+  http::RequestPipeline built(std::move(filters), {std::move(serviceRoutes)}, webHooks(registry));
+  if (const std::optional<std::string> page = built.welcomePage()) {
+    welcomeLog.info("Adding welcome page: built-in resource [" + *page + "]");
+  }
+  return built;
 }
 
 long long millisSince(Clock::time_point start) {
@@ -148,7 +184,7 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
     webLog.info("Root web application context: initialization completed in " +
                 std::to_string(millisSince(contextStart)) + " ms");
     registry->createAll();
-    server->setPipeline(pipeline(*registry, std::move(filters)));
+    server->setPipeline(pipeline(*registry, std::move(filters), options));
     server->start();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();

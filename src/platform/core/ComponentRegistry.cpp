@@ -50,6 +50,16 @@ int32_t ComponentRegistry::intSetting(std::string_view member, std::string_view 
   }
 }
 
+std::vector<std::string> ComponentRegistry::listSetting(std::string_view member, std::string_view key) const {
+  try {
+    if (!settings_) throw std::logic_error("no settings are in use");
+    return settings_->getList(key).value_or(std::vector<std::string>{});
+  } catch (const std::exception& failure) {
+    std::throw_with_nested(ComponentCreationError("Unsatisfied setting for member '" + std::string(member) +
+                                                  "': " + failure.what()));
+  }
+}
+
 bool ComponentRegistry::contains(std::string_view name) const {
   for (const auto& definition : definitions_) {
     if (definition->name == name) return true;

@@ -61,6 +61,9 @@ class ComponentRegistry {
   // component being created; a failure names the member, with the settings failure nested.
   std::string setting(std::string_view member, std::string_view placeholder) const;
   int32_t intSetting(std::string_view member, std::string_view placeholder) const;
+  // The list setting `key` (as Settings::getList reads it) for the member `member`; empty when no source
+  // holds it.
+  std::vector<std::string> listSetting(std::string_view member, std::string_view key) const;
 
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;
