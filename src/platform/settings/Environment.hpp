@@ -1,7 +1,6 @@
 // The environment as a settings source: how a key is written as a variable name and back.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
