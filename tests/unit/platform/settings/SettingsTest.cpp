@@ -240,9 +240,11 @@ TEST(Settings, PropertiesFilesAreReadAsIso88591WithTheirEscapes) {
   EXPECT_EQ(settings.get("path"), "C:\\x\ty");
 }
 
-TEST(Settings, MissingFolderOrAConfigThatIsAFileIsNoError) {
+TEST(Settings, MissingFolderEmptyFileOrAConfigThatIsAFileIsNoError) {
   const TempDirectory directory;
   directory.write("config", "not a folder");
+  directory.write("application.properties", "");
+  directory.write("application.yml", "");
   EXPECT_EQ(load(directory, {}).get("server.port"), "7777");
   auto [args, properties] = takeSystemProperties({});
   const Settings settings =
