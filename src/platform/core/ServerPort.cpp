@@ -24,7 +24,7 @@ std::uint16_t serverPort(const settings::Settings& settings) {
   try {
     port = settings::parseInt32(*value);
   } catch (const settings::ConversionError& failure) {
-    refuse(settings, *value, failure.what());
+    refuse(settings, *value, failure.reason());
   }
   if (port < 0 || port > 65535) refuse(settings, *value, "the port must be between 0 and 65535");
   return static_cast<std::uint16_t>(port);
