@@ -43,6 +43,8 @@ static bool parseBuffered(Parser& parser, boost::beast::flat_buffer& buffer, con
 
 static void endOfStream(Parser& parser, std::uint64_t received, const std::string& peer) {
   if (received == 0) throw UnansweredRequest("Connection closed by " + peer + " before any reply");
+  // After an interim reply the final one may not have begun.
+  if (!parser.got_some()) throw ClientError("Connection closed by " + peer + " before the final reply");
   boost::system::error_code error;
   parser.put_eof(error);
   if (error) throw ClientError("Connection closed by " + peer + " in the middle of the reply");
@@ -65,13 +67,9 @@ static ClientReply toReply(http::response<http::string_body> message) {
   return reply;
 }
 
-ClientReply readReply(const ReadSome& readSome, bool bodiless, const std::string& peer) {
-  Parser parser;
-  parser.header_limit(kMaxReplyHeaderBytes);
-  parser.body_limit(kMaxReplyBodyBytes);
-  parser.skip(bodiless);
-  boost::beast::flat_buffer buffer;
-  std::uint64_t received = 0;
+// Reads one message into `parser`, from what `buffer` already holds and then from the connection.
+static void readMessage(Parser& parser, const ReadSome& readSome, boost::beast::flat_buffer& buffer,
+                        std::uint64_t& received, const std::string& peer) {
   while (!parser.is_done()) {
     if (buffer.size() > 0 && parseBuffered(parser, buffer, peer)) continue;
     const Completion read = readSome(buffer.prepare(kReadSize));
@@ -82,7 +80,25 @@ ClientReply readReply(const ReadSome& readSome, bool bodiless, const std::string
     // The buffer holds nothing the parser could still take, so the end decides whether the reply is whole.
     endOfStream(parser, received, peer);
   }
-  return toReply(parser.release());
+}
+
+// RFC 9110 section 15.2: a 1xx reply other than 101 is interim, and the final reply follows it.
+static bool isInterim(unsigned status) { return status / 100 == 1 && status != 101; }
+
+ClientReply readReply(const ReadSome& readSome, bool bodiless, const std::string& peer) {
+  boost::beast::flat_buffer buffer;
+  std::uint64_t received = 0;
+  for (;;) {
+    Parser parser;
+    parser.header_limit(kMaxReplyHeaderBytes);
+    parser.body_limit(kMaxReplyBodyBytes);
+    parser.skip(bodiless);
+    readMessage(parser, readSome, buffer, received, peer);
+    if (!isInterim(parser.get().result_int())) return toReply(parser.release());
+    // The interim heads together get the room of one head, so a peer cannot send them without end.
+    if (received - buffer.size() > kMaxReplyHeaderBytes)
+      throw ClientError("Interim replies from " + peer + " above their limit");
+  }
 }
 
 }  // namespace quorvane::platform::client

@@ -20,9 +20,10 @@ inline constexpr std::uint64_t kMaxReplyBodyBytes = 64 * 1024 * 1024;
 // Reads once into the buffer, waiting at most the read time-out.
 using ReadSome = std::function<Completion(boost::asio::mutable_buffer)>;
 
-// The reply, its body read by Content-Length, chunks or up to the peer's close; `bodiless` for the reply to a
-// HEAD. Throws UnansweredRequest when the connection ends before the first byte of the reply, and ClientError
-// on every other failure. `peer` names the other end in failure texts.
+// The final reply, after any interim 1xx replies, its body read by Content-Length, chunks or up to the peer's
+// close; `bodiless` for the reply to a HEAD. Throws UnansweredRequest when the connection ends before the
+// first byte of the reply, and ClientError on every other failure. `peer` names the other end in failure
+// texts.
 ClientReply readReply(const ReadSome& readSome, bool bodiless, const std::string& peer);
 
 }  // namespace quorvane::platform::client

@@ -83,6 +83,12 @@ Reply raw(std::string bytes) {
   return reply;
 }
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class BrokenReply : public testing::TestWithParam<std::pair<const char*, Reply>> {};
 
 TEST_P(BrokenReply, FailsTheRequest) {
@@ -99,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"BadHeaderLine", raw("HTTP/1.1 200 OK\r\nno colon here\r\n\r\n")},
                     std::pair{"BadChunk", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")},
                     std::pair{"ClosedInTheHead", raw("HTTP/1.1 200 OK\r\nContent-")},
+                    std::pair{"ClosedAfterAnInterimReply", raw("HTTP/1.1 100 Continue\r\n\r\n")},
+                    std::pair{"InterimRepliesAboveTheLimitOfOneHead",
+                              raw(repeated("HTTP/1.1 100 Continue\r\n\r\n", kMaxReplyHeaderBytes / 25 + 1) +
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
                     std::pair{"ClosedInTheBody", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n<RD")},
                     std::pair{"HeadAboveItsLimit",
                               replyOf({{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}})},
@@ -129,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::pair{"ContentLength", replyOf({}, "<RDService status=\"READY\"/>")},
                     std::pair{"Chunked", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                              "b\r\n<RDService \r\n10\r\nstatus=\"READY\"/>\r\n0\r\n\r\n")},
-                    std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")}),
+                    std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")},
+                    std::pair{"AfterInterimReplies",
+                              raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n<RDService status=\"READY\"/>")}),
     [](const auto& info) { return std::string(info.param.first); });
 
 TEST(ReplyFraming, OverTlsUntilCloseDeliversTheWholeBody) {
