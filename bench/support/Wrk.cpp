@@ -1,0 +1,42 @@
+#include "support/Wrk.hpp"
+
+#include "support/ProcessRunner.hpp"
+
+#include <regex>
+
+namespace quorvane::bench {
+
+namespace support = quorvane::testsupport;
+
+// wrk ends by itself after its duration; this is only the bound on a wrk that hangs.
+static constexpr auto kGrace = std::chrono::seconds(30);
+
+static long sumOfMatches(const std::string& output, const std::regex& pattern) {
+  long sum = 0;
+  for (auto match = std::sregex_iterator(output.begin(), output.end(), pattern);
+       match != std::sregex_iterator(); ++match) {
+    sum += std::stol((*match)[1]);
+  }
+  return sum;
+}
+
+std::optional<WrkResult> runWrk(std::uint16_t port, const std::string& path, const std::string& cpus,
+                                const WrkLoad& load) {
+  support::ProcessRunner wrk(
+      {.program = "taskset",
+       .args = {"-c", cpus, "/usr/bin/wrk", "-t" + std::to_string(load.threads),
+                "-c" + std::to_string(load.connections), "-d" + std::to_string(load.seconds) + "s",
+                "http://127.0.0.1:" + std::to_string(port) + path}});
+  const auto status = wrk.waitForExit(std::chrono::seconds(load.seconds) + kGrace);
+  if (!status || status->signalled || status->code != 0) return std::nullopt;
+  const std::string output = wrk.output();
+  std::smatch rate;
+  if (!std::regex_search(output, rate, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) return std::nullopt;
+  WrkResult result;
+  result.requestsPerSecond = std::stod(rate[1]);
+  result.failures = sumOfMatches(output, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))")) +
+                    sumOfMatches(output, std::regex(R"((?:connect|read|write|timeout) (\d+))"));
+  return result;
+}
+
+}  // namespace quorvane::bench
