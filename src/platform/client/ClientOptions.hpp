@@ -24,9 +24,4 @@ struct ClientOptions {
   std::chrono::milliseconds maxRetryWait = kMaxRetryWait;
 };
 
-// For RD services that present self-signed certificates for whatever name: every chain and name is accepted.
-inline ClientOptions insecureClientOptions() { return {TlsTrust::TrustAll}; }
-
-inline ClientOptions standardClientOptions() { return {TlsTrust::Standard}; }
-
 }  // namespace quorvane::platform::client

@@ -20,19 +20,18 @@ TEST(ClientOptions, DefaultsAreTheThreeMinuteLimits) {
   EXPECT_EQ(kConnectTimeout, 3min);
   EXPECT_EQ(kReadTimeout, 3min);
   EXPECT_EQ(kMaxRetryWait, 3min);
-  const ClientOptions options = insecureClientOptions();
-  EXPECT_EQ(options.trust, TlsTrust::TrustAll);
+  const ClientOptions options;
+  EXPECT_EQ(options.trust, TlsTrust::Standard);
   EXPECT_EQ(options.connectTimeout, kConnectTimeout);
   EXPECT_EQ(options.readTimeout, kReadTimeout);
   EXPECT_EQ(options.maxRetryWait, kMaxRetryWait);
-  EXPECT_EQ(standardClientOptions().trust, TlsTrust::Standard);
 }
 
 // With the 3-minute defaults: only the operating system's refusal can end these in time.
 TEST(RefusedPort, FailsAtOnceOverHttpAndHttps) {
   const std::uint16_t port = testsupport::freeLoopbackPort();
   for (const std::string& uri : {httpUrl(port), httpsUrl(port)}) {
-    HttpClient client(standardClientOptions());
+    HttpClient client(ClientOptions{});
     EXPECT_THROW(client.execute({"RDSERVICE", uri}), ClientError) << uri;
   }
 }
