@@ -1,6 +1,5 @@
-// HTTP bridge: sequential captures posted to /bridge/capture of the running service, which scans and
-// forwards to the simulated RD service over plain HTTP, beside the same discovery and capture made
-// directly against the simulator.
+// HTTP bridge: sequential captures posted to the running service, which scans and forwards to the simulated
+// RD service over plain HTTP, beside the same discovery and capture made directly against the simulator.
 #include "support/BareHttp.hpp"
 #include "support/BridgeProcess.hpp"
 #include "support/FreeLoopbackPort.hpp"

@@ -10,7 +10,7 @@
 #include "support/Wrk.hpp"
 
 #include <iostream>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,15 +41,14 @@ bool healthAnswers(std::uint16_t port, std::string& problem) {
   return false;
 }
 
-// Throws when wrk fails or any answer was not a success, since then the rates compare nothing.
+// Throws when wrk fails or when any answer was not a success, since then the rates compare nothing.
 double rateOf(std::uint16_t port, const std::string& path, const std::string& cpus) {
-  const std::optional<WrkResult> result = runWrk(port, path, cpus, kLoad);
-  if (!result) throw std::runtime_error("wrk gave no result for port " + std::to_string(port));
-  if (result->failures > 0) {
-    throw std::runtime_error(std::to_string(result->failures) + " failed requests on port " +
+  const WrkResult result = runWrk(port, path, cpus, kLoad);
+  if (result.failures > 0) {
+    throw std::runtime_error(std::to_string(result.failures) + " failed requests on port " +
                              std::to_string(port));
   }
-  return result->requestsPerSecond;
+  return result.requestsPerSecond;
 }
 
 Rates measure(std::uint16_t bridgePort, std::uint16_t nginxPort, const std::string& loadCpus) {

@@ -1,3 +1,4 @@
+// The affinity mask of this process, which a container may narrow below the machine's processors.
 #include "support/Cpus.hpp"
 
 #include <sched.h>

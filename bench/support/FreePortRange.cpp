@@ -1,3 +1,4 @@
+// Finds free port runs by binding each port once, since nothing else tells whether a port is taken.
 #include "support/FreePortRange.hpp"
 
 #include <arpa/inet.h>

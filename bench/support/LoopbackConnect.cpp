@@ -1,3 +1,4 @@
+// Blocking POSIX connects: a refused loopback connect returns at once, so no time-out is needed.
 #include "support/LoopbackConnect.hpp"
 
 #include "support/Timing.hpp"

@@ -1,3 +1,5 @@
+// Writes nginx.conf into the temporary directory and runs nginx with that directory as its prefix, so it
+// touches nothing of the system's own nginx set-up.
 #include "support/NginxServer.hpp"
 
 #include "support/LoopbackConnect.hpp"

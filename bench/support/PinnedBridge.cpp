@@ -1,3 +1,4 @@
+// taskset executes the service in place, so the pid the runner holds is the service's own.
 #include "support/PinnedBridge.hpp"
 
 #include "support/LoopbackConnect.hpp"

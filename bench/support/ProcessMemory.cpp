@@ -1,3 +1,4 @@
+// Reads VmRSS and VmHWM, in kB, from the kernel's status text of a process.
 #include "support/ProcessMemory.hpp"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Writes the tab-separated summary lines that bench/run turns into its table.
 #include "support/Summary.hpp"
 
 #include <cstdio>
@@ -17,9 +18,18 @@ static const char* verdictText(Verdict verdict) {
   return "not run";
 }
 
+// A field must not break the line or the split: failure texts may hold line breaks and tabs.
+static std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
 void printSummary(const SummaryRow& row) {
-  std::cout << "summary\t" << row.measure << '\t' << row.result << '\t' << row.floor << '\t' << row.ratio
-            << '\t' << row.goal << '\t' << verdictText(row.verdict) << '\t' << row.note << std::endl;
+  std::cout << "summary\t" << oneLine(row.measure) << '\t' << oneLine(row.result) << '\t'
+            << oneLine(row.floor) << '\t' << oneLine(row.ratio) << '\t' << oneLine(row.goal) << '\t'
+            << verdictText(row.verdict) << '\t' << oneLine(row.note) << std::endl;
 }
 
 void printNotRun(const std::string& measure, const std::string& goal, const std::string& reason) {

@@ -1,3 +1,4 @@
+// mkdtemp makes the directory under a name nobody else holds; removal ignores what is already gone.
 #include "support/TempDirectory.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Medians and elapsed times for the benchmark reports.
 #include "support/Timing.hpp"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
+// wrk runs under taskset as a child process; its rate and failure counts are read from its report.
 #include "support/Wrk.hpp"
 
 #include "support/ProcessRunner.hpp"
 
 #include <regex>
+#include <stdexcept>
 
 namespace quorvane::bench {
 
@@ -20,18 +22,23 @@ static long sumOfMatches(const std::string& output, const std::regex& pattern) {
   return sum;
 }
 
-std::optional<WrkResult> runWrk(std::uint16_t port, const std::string& path, const std::string& cpus,
-                                const WrkLoad& load) {
+[[noreturn]] static void fail(const std::string& what, const support::ProcessRunner& wrk) {
+  throw std::runtime_error("wrk " + what + ": " + wrk.output() + wrk.output(support::OutputStream::Stderr));
+}
+
+WrkResult runWrk(std::uint16_t port, const std::string& path, const std::string& cpus, const WrkLoad& load) {
   support::ProcessRunner wrk(
       {.program = "taskset",
        .args = {"-c", cpus, "/usr/bin/wrk", "-t" + std::to_string(load.threads),
                 "-c" + std::to_string(load.connections), "-d" + std::to_string(load.seconds) + "s",
                 "http://127.0.0.1:" + std::to_string(port) + path}});
   const auto status = wrk.waitForExit(std::chrono::seconds(load.seconds) + kGrace);
-  if (!status || status->signalled || status->code != 0) return std::nullopt;
+  if (!status) fail("did not end in time", wrk);
+  if (status->signalled || status->code != 0) fail("ended with status " + std::to_string(status->code), wrk);
   const std::string output = wrk.output();
   std::smatch rate;
-  if (!std::regex_search(output, rate, std::regex(R"(Requests/sec:\s+([0-9.]+))"))) return std::nullopt;
+  if (!std::regex_search(output, rate, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
+    fail("printed no rate", wrk);
   WrkResult result;
   result.requestsPerSecond = std::stod(rate[1]);
   result.failures = sumOfMatches(output, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))")) +

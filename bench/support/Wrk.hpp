@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace quorvane::bench {
@@ -19,8 +18,7 @@ struct WrkResult {
   long failures = 0;
 };
 
-// Absent when wrk did not end in time or printed no rate.
-std::optional<WrkResult> runWrk(std::uint16_t port, const std::string& path, const std::string& cpus,
-                                const WrkLoad& load);
+// Throws, with wrk's own words, when it did not end in time, failed or printed no rate.
+WrkResult runWrk(std::uint16_t port, const std::string& path, const std::string& cpus, const WrkLoad& load);
 
 }  // namespace quorvane::bench
