@@ -21,7 +21,8 @@ bool isToken(std::string_view text) {
 std::optional<double> parseQuality(std::string_view text) {
   double quality = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), quality);
-  if (ec != std::errc() || end != text.data() + text.size() || quality < 0 || quality > 1)
+  // Written as a negated range test so that "nan" fails it too.
+  if (ec != std::errc() || end != text.data() + text.size() || !(quality >= 0 && quality <= 1))
     return std::nullopt;
   return quality;
 }

@@ -2,7 +2,10 @@
 #include "platform/settings/SettingsErrors.hpp"
 #include "platform/settings/SettingsFileForms.hpp"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
+
+#include <sstream>
 
 namespace quorvane::platform::settings {
 namespace {
@@ -68,11 +71,43 @@ class YamlFlattener {
   size_t nodes_ = 0;
 };
 
+// Sees the parser's events and keeps none of them: only the documents are counted.
+struct IgnoringHandler : YAML::EventHandler {
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+  }
+  void OnMapEnd() override {}
+};
+
+constexpr size_t kMaxDocuments = 1000;
+
+// Some malformed texts (a lone ",") make the YAML library report empty documents without end, so
+// loading them all would never return: count the documents first, with a bound.
+void checkDocumentCount(const std::string& text, std::string_view description) {
+  std::istringstream input(text);
+  YAML::Parser parser(input);
+  IgnoringHandler handler;
+  for (size_t count = 0; parser.HandleNextDocument(handler); ++count) {
+    if (count == kMaxDocuments) {
+      throw SettingsFileError("Cannot read the YAML in " + std::string(description) + ": more than " +
+                              std::to_string(kMaxDocuments) + " documents");
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<FileEntry> parseYamlForm(std::string_view bytes, std::string_view description) {
   std::vector<YAML::Node> documents;
   try {
+    checkDocumentCount(std::string(bytes), description);
     documents = YAML::LoadAll(std::string(bytes));
   } catch (const YAML::Exception& e) {
     throw SettingsFileError("Cannot read the YAML in " + std::string(description) + ": " + e.what());

@@ -186,7 +186,7 @@ TEST(YamlForm, AliasExpansionBombIsRefused) {
 
 TEST(YamlForm, MalformedYamlFailsNamingTheFile) {
   for (const std::string_view text :
-       {"a: [1, 2\n", "just a scalar\n", "? [a, b]\n: 1\n", "- 1\n- 2\n", "a: *x\n"}) {
+       {"a: [1, 2\n", "just a scalar\n", "? [a, b]\n: 1\n", "- 1\n- 2\n", "a: *x\n", ",", ", a"}) {
     try {
       parseYamlForm(text, "file [./application.yml]");
       ADD_FAILURE() << text;
