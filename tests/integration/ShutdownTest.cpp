@@ -31,6 +31,15 @@ bool accepts(std::uint16_t port) {
   return !ec;
 }
 
+// The listener closes right after the shutdown line is written; give that moment a bounded wait.
+bool refusesSoon(std::uint16_t port) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (!accepts(port)) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
 TEST(Shutdown, EachSignalShutsDownGracefullyWithItsStatus) {
   const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 143}};
   for (const auto& [signal, expected] : cases) {
@@ -103,7 +112,8 @@ TEST_F(ShutdownWithCapture, RequestInFlightFinishesWithinTheGracePeriod) {
   ASSERT_TRUE(captureArrived());
   bridge_->process().signal(SIGTERM);
   ASSERT_TRUE(bridge_->process().waitForLine(kCommencing, 10s));
-  EXPECT_FALSE(accepts(httpPort_)) << "the listener closes at once";
+  EXPECT_TRUE(refusesSoon(httpPort_)) << "the listener closes at once";
+  EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout) << "while the capture is still running";
   EXPECT_EQ(answer.get().status, 200);
   const std::optional<ExitStatus> status = bridge_->stop(0);
   ASSERT_TRUE(status);
