@@ -1,5 +1,5 @@
 // The floor of the start-up benchmark: a program that only binds and listens on the port it is given, as
-// "--server.port=N", on all interfaces like the service, and waits for SIGTERM.
+// "--server.port=N", on 127.0.0.1 as the service does, and waits for SIGTERM.
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -28,7 +28,7 @@ static bool listenOn(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<unsigned short>(port));
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
   return listen(fd, kBacklog) == 0;
 }
