@@ -26,6 +26,8 @@ constexpr int kRuns = 200;
 constexpr double kGoalRatio = 1.3;
 const char* const kGoal = "<= 1.3x floor";
 const char* const kMeasure = "finder HTTPS discovery + capture";
+const char* const kSetup =
+    "the floor also makes a new TLS context per connection, as the finder must; RSA 2048 certificate";
 
 RDFinderServiceImpl finderFor(std::uint16_t port) {
   RDFinderServiceImpl finder;
@@ -86,5 +88,5 @@ int main() {
   std::cout << "HTTPS discovery + capture, median of " << kRuns << ": finder " << viaFinder << " ms, bare "
             << bare << " ms\n";
   printSummary({kMeasure, withUnit(viaFinder, 3, "ms"), withUnit(bare, 3, "ms"), ratioText(ratio), kGoal,
-                verdictOf(ratio <= kGoalRatio)});
+                verdictOf(ratio <= kGoalRatio), kSetup});
 }
