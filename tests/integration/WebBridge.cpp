@@ -3,10 +3,10 @@
 
 #include "support/FreeLoopbackPort.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace quorvane::testsupport {
@@ -48,9 +48,18 @@ HeaderList headersWithoutDate(const HttpAnswer& answer) {
 }
 
 std::string withoutTimestamp(const std::string& body) {
-  static const std::regex timestamp(R"("timestamp":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d")");
-  EXPECT_TRUE(std::regex_search(body, timestamp)) << body;
-  return std::regex_replace(body, timestamp, R"("timestamp":"T")");
+  static constexpr std::string_view kStart = "\"timestamp\":\"";
+  const std::size_t start = body.find(kStart);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no timestamp in " << body;
+    return body;
+  }
+  const std::size_t valueStart = start + kStart.size();
+  const std::size_t valueEnd = body.find('"', valueStart);
+  EXPECT_THAT(body.substr(valueStart, valueEnd - valueStart),
+              ::testing::MatchesRegex(
+                  "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}[+-][0-9]{2}:[0-9]{2}"));
+  return body.substr(0, valueStart) + "T" + body.substr(valueEnd);
 }
 
 }  // namespace quorvane::testsupport

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 
 namespace quorvane::platform::http {
 namespace {
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using testing::requestWith;
 
@@ -64,9 +65,10 @@ TEST(GenericErrorAnswer, JsonFormHasItsMembersInOrderAndNothingElse) {
   EXPECT_EQ(response.status(), 404);
   EXPECT_EQ(response.header("Content-Type"), "application/json");
   EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "*");
-  const std::regex shape(
-      R"(\{"timestamp":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+00:00","status":404,"error":"Not Found","path":"/no/such/page"\})");
-  EXPECT_TRUE(std::regex_match(response.body(), shape)) << response.body();
+  EXPECT_THAT(response.body(),
+              MatchesRegex(
+                  R"(\{"timestamp":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\+00:00",)"
+                  R"("status":404,"error":"Not Found","path":"/no/such/page"\})"));
 }
 
 TEST(GenericErrorAnswer, ErrorPageReachedDirectlyTellsNoFailure) {
@@ -90,9 +92,9 @@ TEST(GenericErrorAnswer, HtmlFormShowsPhraseStatusAndTimeButNotThePath) {
   EXPECT_EQ(response.header("Content-Type"), "text/html;charset=UTF-8");
   EXPECT_THAT(response.body(), HasSubstr("<h1>"));
   EXPECT_THAT(response.body(), HasSubstr("Method Not Allowed (status 405)"));
-  EXPECT_TRUE(std::regex_search(response.body(),
-                                std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \S+ \d{4})")))
-      << response.body();
+  EXPECT_THAT(
+      response.body(),
+      ContainsRegex("[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [^ ]+ [0-9]{4}"));
   EXPECT_THAT(response.body(), Not(HasSubstr("script")));
   EXPECT_THAT(response.body(), Not(HasSubstr("half-written")));
 }
