@@ -27,6 +27,7 @@ test-sanitize: deps
 	scripts/run-tests $(SANITIZE)
 
 bench: deps build
+	scripts/install-deps bench
 	bench/run $(BUILD)
 
 format:
