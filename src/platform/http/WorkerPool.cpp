@@ -81,13 +81,15 @@ WorkerPool::WorkerPool(std::string namePrefix, std::size_t keptWorkers, std::siz
 WorkerPool::~WorkerPool() { stop(); }
 
 void WorkerPool::submit(Job job) {
-  std::lock_guard lock(state_->mutex);
+  std::unique_lock lock(state_->mutex);
   if (state_->stopping) return;
   state_->queue.push_back(std::move(job));
   // Each idle worker takes one queued job; jobs beyond them need a new worker.
   if (state_->queue.size() > state_->idle && state_->workers.size() < state_->maxWorkers) {
     state_->startWorker(state_);
   }
+  // Unlocked, so that the woken worker does not block at once on the lock still held here.
+  lock.unlock();
   state_->wakeUp.notify_one();
 }
 
