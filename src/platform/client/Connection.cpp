@@ -4,11 +4,11 @@
 
 #include "platform/client/ClientError.hpp"
 #include "platform/client/ReplyReader.hpp"
+#include "platform/client/TcpConnect.hpp"
 #include "platform/client/TlsContext.hpp"
 #include "platform/client/UnansweredRequest.hpp"
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -23,8 +23,7 @@ namespace quorvane::platform::client {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-Connection::Connection(asio::io_context& io, const ClientOptions& options)
-    : io_(io), options_(options), tcp_(io) {}
+Connection::Connection(asio::io_context& io, const ClientOptions& options) : io_(io), options_(options) {}
 
 static std::vector<tcp::endpoint> endpointsOf(asio::io_context& io, const Target& target) {
   boost::system::error_code error;
@@ -39,22 +38,24 @@ static std::vector<tcp::endpoint> endpointsOf(asio::io_context& io, const Target
 void Connection::connect(const Target& target) {
   peer_ = target.host + ":" + std::to_string(target.port);
   const std::vector<tcp::endpoint> endpoints = endpointsOf(io_, target);
-  tcp_.expires_after(options_.connectTimeout);
-  const Completion connected =
-      runUntilDone(io_, [&](auto handler) { tcp_.async_connect(endpoints, handler); });
-  if (connected.error == boost::beast::error::timeout)
-    throw ClientError("No connection to " + peer_ + " in time");
-  if (connected.error) throw ClientError("Cannot connect to " + peer_ + ": " + connected.error.message());
-  // The head and body go out in one write; small replies must not wait for a delayed acknowledgement either.
   boost::system::error_code error;
-  tcp_.socket().set_option(tcp::no_delay(true), error);
+  OwnedSocket socket = connectWithin(endpoints, options_.connectTimeout, error);
+  if (error == boost::beast::error::timeout) throw ClientError("No connection to " + peer_ + " in time");
+  if (error) throw ClientError("Cannot connect to " + peer_ + ": " + error.message());
+  tcp_.emplace(io_);
+  // Released only once assigned: a failed assignment leaves the descriptor to `socket` to close.
+  tcp_->socket().assign(socket.protocol(), socket.fd(), error);
+  if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
+  socket.release();
+  // The head and body go out in one write; small replies must not wait for a delayed acknowledgement either.
+  tcp_->socket().set_option(tcp::no_delay(true), error);
   if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
 }
 
 void Connection::handshake(asio::ssl::context& context, const Target& target) {
-  tls_.emplace(tcp_, context);
+  tls_.emplace(*tcp_, context);
   prepareTlsConnection(tls_->native_handle(), options_.trust, target.host);
-  tcp_.expires_after(options_.readTimeout);
+  tcp_->expires_after(options_.readTimeout);
   const Completion done = runUntilDone(
       io_, [&](auto handler) { tls_->async_handshake(asio::ssl::stream_base::client, handler); });
   if (done.error) throw ClientError(tlsFailure(done.error));
@@ -71,10 +72,10 @@ std::string Connection::tlsFailure(const boost::system::error_code& error) {
 
 void Connection::write(std::string_view head, std::string_view body) {
   const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
-  tcp_.expires_after(options_.readTimeout);
+  tcp_->expires_after(options_.readTimeout);
   const Completion written = runUntilDone(io_, [&](auto handler) {
     if (tls_) return asio::async_write(*tls_, buffers, handler);
-    asio::async_write(tcp_, buffers, handler);
+    asio::async_write(*tcp_, buffers, handler);
   });
   if (!written.error) return;
   if (written.error == boost::beast::error::timeout) throw ClientError("Sending to " + peer_ + " timed out");
@@ -86,10 +87,10 @@ void Connection::write(std::string_view head, std::string_view body) {
 }
 
 Completion Connection::readSome(asio::mutable_buffer buffer) {
-  tcp_.expires_after(options_.readTimeout);
+  tcp_->expires_after(options_.readTimeout);
   return runUntilDone(io_, [&](auto handler) {
     if (tls_) return tls_->async_read_some(buffer, handler);
-    tcp_.async_read_some(buffer, handler);
+    tcp_->async_read_some(buffer, handler);
   });
 }
 

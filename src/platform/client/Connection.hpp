@@ -37,7 +37,8 @@ class Connection {
   boost::asio::io_context& io_;
   const ClientOptions& options_;
   std::string peer_;  // "host:port", for failure texts
-  boost::beast::tcp_stream tcp_;
+  // Made once the socket is connected, so a refused connect never starts the reactor or a timer.
+  std::optional<boost::beast::tcp_stream> tcp_;
   std::optional<boost::asio::ssl::stream<boost::beast::tcp_stream&>> tls_;
 };
 

@@ -5,6 +5,8 @@
 #include "support/FreeLoopbackPort.hpp"
 #include "support/RdSimulator.hpp"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 namespace quorvane::platform::client {
@@ -27,13 +29,37 @@ TEST(ClientOptions, DefaultsAreTheThreeMinuteLimits) {
   EXPECT_EQ(options.maxRetryWait, kMaxRetryWait);
 }
 
+std::string failureOf(const ClientOptions& options, const std::string& uri) {
+  try {
+    send(options, {"RDSERVICE", uri});
+  } catch (const ClientError& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
 // With the 3-minute defaults: only the operating system's refusal can end these in time.
 TEST(RefusedPort, FailsAtOnceOverHttpAndHttps) {
   const std::uint16_t port = testsupport::freeLoopbackPort();
+  const std::string expected = "Cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused";
   for (const std::string& uri : {httpUrl(port), httpsUrl(port)}) {
-    HttpClient client(ClientOptions{});
-    EXPECT_THROW(client.execute({"RDSERVICE", uri}), ClientError) << uri;
+    EXPECT_EQ(failureOf(ClientOptions{}, uri), expected) << uri;
   }
+}
+
+// A listener with a full accept queue drops further handshakes, so the next connect is left unanswered.
+TEST(UnansweredConnect, FailsAfterTheConnectTimeout) {
+  boost::asio::io_context io;
+  using tcp = boost::asio::ip::tcp;
+  tcp::acceptor listener(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  listener.listen(0);
+  const std::uint16_t port = listener.local_endpoint().port();
+  tcp::socket filler(io);
+  filler.connect(listener.local_endpoint());
+  ClientOptions options = testOptions();
+  options.connectTimeout = 200ms;
+  EXPECT_EQ(failureOf(options, httpUrl(port)),
+            "No connection to 127.0.0.1:" + std::to_string(port) + " in time");
 }
 
 Reply replyOf(std::vector<testsupport::HeaderField> headers, std::string body = {}) {
@@ -139,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"Chunked", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                              "b\r\n<RDService \r\n10\r\nstatus=\"READY\"/>\r\n0\r\n\r\n")},
                     std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")},
-                    std::pair{"AfterInterimReplies",
-                              raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"
-                                  "HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n<RDService status=\"READY\"/>")}),
+                    std::pair{
+                        "AfterInterimReplies",
+                        raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"
+                            "HTTP/1.1 200 OK\r\nContent-Length: 27\r\n\r\n<RDService status=\"READY\"/>")}),
     [](const auto& info) { return std::string(info.param.first); });
 
 TEST(ReplyFraming, OverTlsUntilCloseDeliversTheWholeBody) {
