@@ -1,4 +1,4 @@
-// Everything a request passes through on its worker: the filters, the router and the error answer.
+// Everything a request passes through: the filters, the router and the error answer.
 #pragma once
 
 #include "platform/http/ErrorAnswer.hpp"
@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::platform::http {
 
-// The places where other layers plug into request handling; each default does the least.
+// The places where other layers plug into request handling; each default does the least. None may block,
+// since they also run for requests answered on the poller thread.
 struct PipelineHooks {
   ErrorAnswer errorAnswer = plainStatusAnswer;
   // Empty: every routed request reaches its handler.
@@ -37,6 +39,11 @@ class RequestPipeline {
   // (which no client could take as an answer), end in the error answer with status 500. The answer to HEAD
   // does not send its body.
   Response handle(Request& request) const;
+
+  // Whether handling `method` on `path` may block, and so must leave the poller thread; see Router.
+  bool mayBlock(std::string_view method, std::string_view path) const {
+    return router_.mayBlock(method, path);
+  }
 
   // Where the welcome page for "/" comes from ("static/index.html"), when there is one.
   std::optional<std::string> welcomePage() const { return router_.welcomePage(); }

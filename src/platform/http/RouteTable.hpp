@@ -11,8 +11,8 @@
 
 namespace quorvane::platform::http {
 
-// Runs on a worker thread and may block (for minutes, on a device). A handler that throws ends in the error
-// answer with status 500. Handlers are shared by all workers.
+// Runs on a worker thread and may block (for minutes, on a device), unless added as instant. A handler that
+// throws ends in the error answer with status 500. Handlers are shared by all threads that run requests.
 using Handler = std::function<void(Request&, Response&)>;
 
 // Order values of the tables the platform knows; lower is asked first.
@@ -25,6 +25,9 @@ class RouteTable {
 
   // Throws std::invalid_argument when the table already routes `method` on `path`.
   void add(std::string method, std::string path, Handler handler);
+  // For a handler that never blocks: it runs on the poller thread, saving two thread hand-offs, and a
+  // wait there would hold up every connection. Throws as add does.
+  void addInstant(std::string method, std::string path, Handler handler);
 
   int order() const { return order_; }
 
@@ -32,13 +35,18 @@ class RouteTable {
   const Handler* find(std::string_view method, std::string_view path) const;
   // The methods routed on `path` in the order they were added; empty when the table knows no such path.
   std::vector<std::string> methods(std::string_view path) const;
+  // Whether the handler for `method` on `path` is one that may block; false when there is none.
+  bool mayBlock(std::string_view method, std::string_view path) const;
 
  private:
   struct Route {
     std::string method;
     std::string path;
     Handler handler;
+    bool instant;
   };
+  void insert(Route route);
+  const Route* lookup(std::string_view method, std::string_view path) const;
   const Route* exact(std::string_view method, std::string_view path) const;
 
   int order_;

@@ -50,6 +50,14 @@ void Router::route(Request& request, Response& response) const {
   serveStaticFile(request, response);
 }
 
+bool Router::mayBlock(std::string_view method, std::string_view path) const {
+  if (path == kErrorPath) return false;
+  for (const RouteTable& table : tables_) {
+    if (!table.methods(path).empty()) return table.mayBlock(method, path);
+  }
+  return false;
+}
+
 void Router::forwardToError(Request& request, Response& response, int status) const {
   response.setBody({});
   response.setStatus(status);

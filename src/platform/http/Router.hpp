@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::platform::http {
@@ -30,6 +31,10 @@ class Router {
          RouteCheck routeCheck);
 
   void route(Request& request, Response& response) const;
+
+  // Whether routing `method` on `path` may run a handler that blocks. Neither filters nor internal
+  // forwards change either, so this holds whatever the filters do.
+  bool mayBlock(std::string_view method, std::string_view path) const;
 
   // Ends the request in the error answer for `status`, as an internal forward.
   void forwardToError(Request& request, Response& response, int status) const;

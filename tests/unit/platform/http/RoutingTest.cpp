@@ -214,11 +214,40 @@ TEST(Routing, RouteCheckRunsBeforeHandlersAndFilesAndMayAnswerItself) {
   EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/guarded")).body(), "reached");
 }
 
+TEST(Routing, OnlyARequestThatCanReachAHandlerNotDeclaredInstantMayBlock) {
+  RouteTable service(kServiceRouteOrder);
+  service.add("POST", "/capture", answering("captured"));
+  service.add("GET", "/slow", answering("slow"));
+  service.addInstant("GET", "/health", answering("OK"));
+  service.addInstant("GET", "/shadowed", answering("service"));
+  RouteTable management(kManagementRouteOrder);
+  management.add("GET", "/shadowed", answering("management"));
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(service));
+  tables.push_back(std::move(management));
+  const RequestPipeline pipeline({}, std::move(tables));
+  struct Case {
+    std::string method;
+    std::string path;
+    bool mayBlock;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/capture", true}, {"GET", "/capture", false},  {"OPTIONS", "/capture", false},
+      {"GET", "/slow", true},     {"HEAD", "/slow", true},     {"GET", "/health", false},
+      {"HEAD", "/health", false}, {"POST", "/health", false},  {"GET", "/shadowed", true},
+      {"GET", "/error", false},   {"POST", "/missing", false}, {"GET", "/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pipeline.mayBlock(c.method, c.path), c.mayBlock) << c.method << " " << c.path;
+  }
+}
+
 TEST(RouteTable, RefusesASecondRouteForTheSameMethodAndPath) {
   RouteTable table(kServiceRouteOrder);
   table.add("GET", "/a", answering("1"));
   table.add("POST", "/a", answering("2"));
   EXPECT_THROW(table.add("GET", "/a", answering("3")), std::invalid_argument);
+  EXPECT_THROW(table.addInstant("POST", "/a", answering("4")), std::invalid_argument);
 }
 
 }  // namespace
