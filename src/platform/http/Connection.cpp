@@ -138,6 +138,9 @@ void Connection::onRequest() {
 void Connection::dispatch(Request request) {
   requestActive_ = true;
   ++shared_.activeRequests;
+  if (!shared_.pipeline->mayBlock(request.method(), request.path())) {
+    return onAnswered(shared_.pipeline->handle(request));
+  }
   // A handler may take minutes; the time-out bounds only the peer's reads and writes.
   stream_.expires_never();
   answerWait_.expires_at(boost::asio::steady_timer::time_point::max());

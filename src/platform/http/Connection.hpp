@@ -1,5 +1,5 @@
-// One accepted HTTP connection: reads requests one after the other, hands each to a worker and writes
-// its answer. Runs on the poller thread.
+// One accepted HTTP connection: reads requests one after the other, hands each that may block to a worker,
+// handles the others itself, and writes the answer. Runs on the poller thread.
 #pragma once
 
 #include "platform/http/BeastMessages.hpp"

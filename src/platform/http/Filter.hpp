@@ -18,8 +18,8 @@ inline constexpr int kRequestContextOrder = -105;
 
 // Filters run in ascending order value, equal values in registration order, once per request: an internal
 // forward (to the error answer or the welcome page's file) does not run them again. A filter passes the
-// request on with `chain.doFilter`, or answers it itself by not calling it. Filters are shared by all
-// worker threads, so doFilter must not change the filter's own state.
+// request on with `chain.doFilter`, or answers it itself by not calling it. Filters are shared by the
+// poller and all worker threads, so doFilter must not change the filter's own state, and must not block.
 class Filter {
  public:
   virtual ~Filter() = default;

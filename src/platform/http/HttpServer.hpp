@@ -20,8 +20,9 @@ namespace quorvane::platform::http {
 class Listener;
 
 // Threads: "http-nio-<port>-Acceptor" accepts; "http-nio-<port>-Poller" reads, writes and times out every
-// connection; workers "http-nio-<port>-exec-<n>" run the pipeline of a complete request to its end; and
-// "container-0" holds the server while it runs. Answers are HTTP/1.1 and never compressed.
+// connection, and handles the requests whose handlers never block; workers "http-nio-<port>-exec-<n>" run
+// the pipeline of every other complete request to its end; and "container-0" holds the server while it
+// runs. Answers are HTTP/1.1 and never compressed.
 //
 // Call in this order, from one thread: initialize, (setPipeline,) start, (shutdownGracefully,) stop.
 class HttpServer {

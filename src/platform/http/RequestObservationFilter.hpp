@@ -8,8 +8,9 @@
 
 namespace quorvane::platform::http {
 
-// Called on the worker thread after the chain returns; with the answer's status, headers and body as they
-// will be sent. A chain that throws is not observed here (the pipeline then answers with the error answer).
+// Called on the thread that handles the request, after the chain returns; with the answer's status, headers
+// and body as they will be sent. A chain that throws is not observed here (the pipeline then answers with
+// the error answer).
 using RequestObserver = std::function<void(const Request&, const Response&, std::chrono::nanoseconds)>;
 
 class RequestObservationFilter : public Filter {

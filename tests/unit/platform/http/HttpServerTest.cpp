@@ -1,5 +1,6 @@
 #include "TestClient.hpp"
 #include "TestServer.hpp"
+#include "platform/http/FilterChain.hpp"
 #include "platform/http/PortInUseError.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "support/FreeLoopbackPort.hpp"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -45,7 +47,8 @@ class Gate {
 };
 
 // The handler shares the gate, since an abandoned handler may finish after the test has returned.
-RequestPipeline gatedPipeline(const std::shared_ptr<Gate>& gate) {
+// /fast runs on a worker as any route does; /instant is declared to never block.
+RouteTable gatedTable(const std::shared_ptr<Gate>& gate) {
   RouteTable table(kServiceRouteOrder);
   table.add("GET", "/block", [gate](Request&, Response& response) {
     gate->started().count_down();
@@ -53,8 +56,22 @@ RequestPipeline gatedPipeline(const std::shared_ptr<Gate>& gate) {
     response.setBody("unblocked");
   });
   table.add("GET", "/fast", [](Request&, Response& response) { response.setBody("fast"); });
-  return testing::pipelineOf(std::move(table));
+  table.addInstant("GET", "/instant", [](Request&, Response& response) { response.setBody("instant"); });
+  return table;
 }
+
+RequestPipeline gatedPipeline(const std::shared_ptr<Gate>& gate) {
+  return testing::pipelineOf(gatedTable(gate));
+}
+
+class MarkingFilter : public Filter {
+ public:
+  int order() const override { return 0; }
+  void doFilter(Request& request, Response& response, FilterChain& chain) override {
+    response.setHeader("X-Filtered", "yes");
+    chain.doFilter(request, response);
+  }
+};
 
 bool refusesConnections(const tcp::endpoint& endpoint) {
   try {
@@ -94,6 +111,37 @@ TEST(HttpServer, ABlockedHandlerDoesNotHoldUpOtherRequests) {
   // More than the kept workers, so the pool must grow.
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/fast")).body(), "fast");
+  gate->open();
+  EXPECT_EQ(blocked.read().body(), "unblocked");
+}
+
+TEST(HttpServer, InstantRoutesAndMissingPathsAreAnsweredWhileTheOnlyWorkerIsBlocked) {
+  const auto gate = std::make_shared<Gate>();
+  std::atomic<int> observed{0};
+  PipelineHooks hooks;
+  hooks.routeCheck = [](const Request&, Response& response) {
+    response.setHeader("X-Checked", "yes");
+    return true;
+  };
+  hooks.observer = [&](const Request&, const Response&, std::chrono::nanoseconds) { ++observed; };
+  auto options = testing::testOptions();
+  options.keptWorkers = 1;
+  options.maxWorkers = 1;
+  TestServer server(
+      RequestPipeline({std::make_shared<MarkingFilter>()}, {gatedTable(gate)}, std::move(hooks)), options);
+  TestClient blocked(server.endpoint());
+  blocked.send(requestText("GET", "/block"));
+  gate->started().wait();
+
+  const auto instant = exchange(server.endpoint(), requestText("GET", "/instant"));
+  EXPECT_EQ(instant.body(), "instant");
+  EXPECT_EQ(instant["X-Filtered"], "yes");
+  EXPECT_EQ(instant["X-Checked"], "yes");
+  const auto missing = exchange(server.endpoint(), requestText("GET", "/missing"));
+  EXPECT_EQ(missing.result_int(), 404);
+  EXPECT_EQ(missing["X-Filtered"], "yes");
+  EXPECT_EQ(missing["X-Checked"], "yes");
+  EXPECT_EQ(observed, 2);
   gate->open();
   EXPECT_EQ(blocked.read().body(), "unblocked");
 }
@@ -142,6 +190,9 @@ TEST(HttpServer, GracefulShutdownRefusesNewConnectionsAndLetsActiveRequestsFinis
   TestClient idle(server.endpoint());
   idle.send(requestText("GET", "/fast"));
   EXPECT_EQ(idle.read().body(), "fast");
+  // Answered without a worker, yet counted in and out like any other request.
+  idle.send(requestText("GET", "/instant"));
+  EXPECT_EQ(idle.read().body(), "instant");
 
   ::testing::internal::CaptureStdout();
   auto shutdown = std::async(std::launch::async, [&] { server.server().shutdownGracefully(); });
