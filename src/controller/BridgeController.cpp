@@ -41,10 +41,10 @@ void BridgeController::addRoutes(http::RouteTable& table) {
             [this](http::Request& request, http::Response& response) {
               capture(request, headerValue(request, "Content-Type"), response);
             });
-  table.add("GET", std::string(kPrefix) + "/health",
-            [this](http::Request& request, http::Response& response) { health(request, response); });
-  table.add("GET", std::string(kPrefix) + "/version",
-            [this](http::Request& request, http::Response& response) { version(request, response); });
+  table.addInstant("GET", std::string(kPrefix) + "/health",
+                   [this](http::Request& request, http::Response& response) { health(request, response); });
+  table.addInstant("GET", std::string(kPrefix) + "/version",
+                   [this](http::Request& request, http::Response& response) { version(request, response); });
 }
 
 void BridgeController::capture(const http::Request& request, const std::optional<std::string>& contentType,

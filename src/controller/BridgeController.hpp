@@ -12,7 +12,7 @@
 
 namespace quorvane::controller {
 
-// Holds no lock: `forwardService` is set once at start-up and only read by the workers afterwards.
+// Holds no lock: `forwardService` is set once at start-up and only read by the request threads afterwards.
 class BridgeController : public platform::http::RouteSource {
  public:
   std::shared_ptr<service::RDFinderService> forwardService;

@@ -6,7 +6,7 @@
 namespace quorvane::controller {
 
 void MyWebController::addRoutes(platform::http::RouteTable& table) {
-  table.add("GET", "/index", [this](platform::http::Request&, platform::http::Response& response) {
+  table.addInstant("GET", "/index", [this](platform::http::Request&, platform::http::Response& response) {
     views_.render(home(), response);
   });
 }
