@@ -40,7 +40,9 @@ TEST(ServerLimits, ListensOnLoopbackOnlyUnlessAnAddressIsConfigured) {
     BridgeProcess bridge({.args = {"--server.port=" + std::to_string(port)}});
     ASSERT_TRUE(bridge.started()) << bridge.output();
     EXPECT_TRUE(accepts("127.0.0.1", port));
-    if (hasIpv6Loopback()) EXPECT_TRUE(accepts("::1", port));
+    if (hasIpv6Loopback()) {
+      EXPECT_TRUE(accepts("::1", port));
+    }
     // A wildcard listener would take this one too.
     EXPECT_FALSE(accepts("127.0.0.2", port));
   }

@@ -77,26 +77,49 @@ TEST(WorkerPool, WorkersBeyondTheKeptOnesEndAfterTheIdleTimeout) {
   EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
-TEST(WorkerPool, StopEndsIdleWorkersAndLeavesABusyOneToFinishAlone) {
-  auto release = std::make_shared<std::promise<void>>();
+// Holds a pool's worker in a job until released, and tells when the job has ended.
+struct HeldJob {
+  std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
-  auto finished = std::make_shared<std::promise<void>>();
+  std::shared_ptr<std::promise<void>> finished = std::make_shared<std::promise<void>>();
   std::future<void> finishedFuture = finished->get_future();
-  std::latch started(1);
-  {
-    WorkerPool pool("wp-stop-", 2, 2, std::chrono::seconds(60));
-    pool.submit([released, finished, &started] {
-      started.count_down();
+  std::shared_ptr<std::latch> started = std::make_shared<std::latch>(1);
+
+  void submitTo(WorkerPool& pool) {
+    pool.submit([released = released, finished = finished, started = started] {
+      started->count_down();
       released.wait();
       finished->set_value();
     });
-    started.wait();
-    pool.submit([] { ADD_FAILURE() << "a job queued at the stop must not run"; });
+    started->wait();
+  }
+  bool finishesAfterRelease() {
+    release->set_value();
+    return finishedFuture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  }
+};
+
+TEST(WorkerPool, StopEndsIdleWorkersAndLeavesABusyOneToFinishAlone) {
+  HeldJob job;
+  {
+    WorkerPool pool("wp-stop-", 2, 2, std::chrono::seconds(60));
+    job.submitTo(pool);
     pool.stop();
     EXPECT_EQ(threadsNamed("wp-stop-"), 1u);
   }
-  release->set_value();
-  EXPECT_EQ(finishedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(job.finishesAfterRelease());
+}
+
+TEST(WorkerPool, JobStillQueuedAtTheStopNeverRuns) {
+  HeldJob job;
+  {
+    // One worker only, so the second job cannot be taken before the stop.
+    WorkerPool pool("wp-queued-", 1, 1, std::chrono::seconds(60));
+    job.submitTo(pool);
+    pool.submit([] { ADD_FAILURE() << "a job queued at the stop must not run"; });
+    pool.stop();
+  }
+  EXPECT_TRUE(job.finishesAfterRelease());
 }
 
 }  // namespace
