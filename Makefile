@@ -1,10 +1,11 @@
-# Entry points: `make run` starts the service, `make test` installs what is missing, builds and runs every test.
+# Entry points: `make run` installs what the program needs, builds it and starts it; `make test` installs what
+# is missing, builds everything and runs every test. Both use the one build folder.
 BUILD      ?= build
 SANITIZE   ?= build-sanitize
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: build run test test-sanitize bench deps format clean
+.PHONY: build run test test-sanitize bench deps configure-tests format clean
 
 deps:
 	scripts/install-deps
@@ -15,10 +16,19 @@ $(BUILD)/Makefile:
 build: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# A folder that `make run` configures first leaves the tests out, so that the program builds without the
+# test packages; a folder configured already is kept as it is, and only the program is built.
+run:
+	scripts/install-deps program
+	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DTALVESSA_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD) --target talvessa -j $(JOBS)
 	./$(BUILD)/talvessa
 
-test: deps build
+configure-tests: deps
+	cmake -S . -B $(BUILD) -DTALVESSA_TESTS=ON $(CMAKE_ARGS)
+
+test: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/run-tests $(BUILD)
 
 test-sanitize: deps
@@ -26,7 +36,8 @@ test-sanitize: deps
 	cmake --build $(SANITIZE) -j $(JOBS)
 	scripts/run-tests $(SANITIZE)
 
-bench: deps build
+bench: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/install-deps bench
 	bench/run $(BUILD)
 
