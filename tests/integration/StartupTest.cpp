@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 namespace quorvane::testsupport {
@@ -54,6 +55,12 @@ TEST(Startup, LogsTheStartLinesInOrderAndLayout) {
   const std::regex started(
       ".* : Started TalvessaApplication in \\d+\\.\\d+ seconds \\(process running for \\d+\\.\\d+\\)");
   EXPECT_TRUE(std::regex_match(linesWith(out, "Started TalvessaApplication").front(), started));
+
+  // The entry thread is "main" in the log only: ps, pgrep and service managers match the process name.
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string processName;
+  std::getline(comm, processName);
+  EXPECT_EQ(processName, "talvessa");
 }
 
 struct FailedStart {

@@ -128,7 +128,7 @@ long long millisSince(Clock::time_point start) {
 std::string startedLine(const std::string& className, Clock::time_point runStart) {
   using std::chrono::milliseconds;
   return "Started " + className + " in " + formatSeconds(milliseconds(millisSince(runStart))) +
-         " seconds (process running for " + formatSeconds(milliseconds(millisSince(processStart()))) + ")";
+         " seconds (process running for " + formatSeconds(processRunningFor()) + ")";
 }
 
 // Reports a failure of steps that create components or open the listener: the cancellation warning, then

@@ -6,8 +6,9 @@
 
 namespace quorvane::platform::core {
 
-// The moment the process began (taken while the program's statics are initialised, before main).
-std::chrono::steady_clock::time_point processStart();
+// How long the process has run, counted from the start time the kernel records for it, so that the time the
+// dynamic loader spent before the program's own code ran is included.
+std::chrono::milliseconds processRunningFor();
 
 // Milliseconds as seconds with at least one digit after the point and no trailing zeros: 1.5, 2.0, 1.234.
 std::string formatSeconds(std::chrono::milliseconds elapsed);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace quorvane::platform::log {
 namespace {
@@ -16,8 +17,10 @@ thread_local std::string currentName;
 }  // namespace
 
 void setThreadName(std::string name) {
-  // The OS copy is only a debugging aid, so a refusal there must not keep the log from showing the name.
-  pthread_setname_np(pthread_self(), name.substr(0, kOsNameLimit).c_str());
+  // The entry thread's OS name is the process name that ps, top, pgrep and service managers match, so it
+  // stays the program's. Elsewhere the OS copy is only a debugging aid, so a refusal there must not keep the
+  // log from showing the name.
+  if (gettid() != getpid()) pthread_setname_np(pthread_self(), name.substr(0, kOsNameLimit).c_str());
   currentName = std::move(name);
 }
 

@@ -5,7 +5,8 @@
 
 namespace quorvane::platform::log {
 
-// Names the calling thread. The log keeps the whole name; the operating system gets as much as it holds.
+// Names the calling thread. The log keeps the whole name; the operating system gets as much as it holds,
+// except for the process's entry thread, whose system name stays the process name.
 void setThreadName(std::string name);
 
 // The calling thread's name; a thread never named gets "thread-" and a process-wide number on first use.
