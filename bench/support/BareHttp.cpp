@@ -1,6 +1,8 @@
 // Asynchronous operations run one at a time on the caller's thread, only so that each wait has a deadline.
 #include "support/BareHttp.hpp"
 
+#include "support/TlsChoices.hpp"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -70,6 +72,7 @@ BareAnswer BareClient::exchange(std::uint16_t port, const BareRequest& request) 
 
 BareAnswer BareClient::tlsExchange(std::uint16_t port, const BareRequest& request) {
   asio::ssl::context context(asio::ssl::context::tls_client);
+  testsupport::offerEverything(context.native_handle());
   context.set_verify_mode(asio::ssl::verify_none);
   asio::ssl::stream<beast::tcp_stream> stream(io_, context);
   beast::tcp_stream& tcp = stream.next_layer();

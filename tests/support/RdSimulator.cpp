@@ -3,6 +3,7 @@
 #include "support/RdSimulator.hpp"
 
 #include "support/SimulatorListener.hpp"
+#include "support/TlsChoices.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -77,9 +78,9 @@ static bool signsTls13(EVP_PKEY* key) {
 static std::shared_ptr<asio::ssl::context> serverContext(const Certificate& certificate) {
   auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
   SSL_CTX* native = context->native_handle();
-  SSL_CTX_set_security_level(native, 0);
-  SSL_CTX_set_cipher_list(native, "ALL:!aNULL:@SECLEVEL=0");
-  // DSA certificates can only be served with DHE-DSS suites, which are outside DEFAULT and need DH parameters.
+  offerEverything(native);
+  // DSA certificates can only be served with DHE-DSS suites, which are outside DEFAULT and need DH
+  // parameters.
   SSL_CTX_set_dh_auto(native, 1);
   context->use_certificate_chain(asio::buffer(certificate.certPem));
   context->use_private_key(asio::buffer(certificate.keyPem), asio::ssl::context::pem);

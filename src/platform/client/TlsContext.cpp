@@ -1,5 +1,8 @@
 // Security level 1 instead of the distribution's level 2: the limits the client must keep are RSA and DSA
 // keys of 1024 bits and EC keys of 224 bits, and certificateLimitFault enforces those on every chain.
+// Versions, suites, signature schemes and groups are all set here, because a system-wide OpenSSL
+// configuration replaces the library's defaults for every context that leaves them alone, and would make
+// certificates within those limits unreachable.
 #include "platform/client/TlsContext.hpp"
 
 #include "platform/client/CertificateLimits.hpp"
@@ -16,8 +19,21 @@ namespace quorvane::platform::client {
 
 namespace ssl = boost::asio::ssl;
 
-// OpenSSL's names for the suites that the refused TLS and SSL suite families map to.
-constexpr const char* kCipherList = "DEFAULT:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC4:!RC2";
+// OpenSSL's defaults, with the DHE-DSS suites that a DSA certificate needs (OpenSSL leaves them out of
+// DEFAULT; a library built without them simply has none), less the names that the refused TLS and SSL suite
+// families map to.
+constexpr const char* kCipherList = "DEFAULT:kDHE+aDSS:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC4:!RC2";
+constexpr const char* kTls13Suites =
+    "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
+// Every scheme of TLS 1.2 and 1.3; the security level drops those too weak for it.
+constexpr const char* kSignatureSchemes =
+    "ECDSA+SHA256:ECDSA+SHA384:ECDSA+SHA512:ed25519:ed448:rsa_pss_pss_sha256:rsa_pss_pss_sha384:"
+    "rsa_pss_pss_sha512:rsa_pss_rsae_sha256:rsa_pss_rsae_sha384:rsa_pss_rsae_sha512:RSA+SHA256:RSA+SHA384:"
+    "RSA+SHA512:DSA+SHA256:DSA+SHA384:DSA+SHA512:ECDSA+SHA224:RSA+SHA224:DSA+SHA224:ECDSA+SHA1:RSA+SHA1:"
+    "DSA+SHA1";
+// OpenSSL's default groups and P-224: in TLS 1.2 a server may only use an EC certificate on a curve the
+// client names here.
+constexpr const char* kGroups = "X25519:P-256:X448:P-521:P-384:P-224:ffdhe2048:ffdhe3072:ffdhe4096";
 
 [[noreturn]] static void fail(const std::string& what) {
   char reason[256] = "no reason given";
@@ -39,9 +55,14 @@ static bool judgeCertificate(TlsTrust trust, bool preverified, ssl::verify_conte
 
 static void configure(ssl::context& context, TlsTrust trust) {
   SSL_CTX* native = context.native_handle();
+  SSL_CTX_clear_options(native, SSL_OP_NO_TLSv1_2 | SSL_OP_NO_TLSv1_3);
   if (!SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION)) fail("protocol versions");
+  if (!SSL_CTX_set_max_proto_version(native, 0)) fail("protocol versions");
   SSL_CTX_set_security_level(native, 1);
   if (!SSL_CTX_set_cipher_list(native, kCipherList)) fail("cipher suites");
+  if (!SSL_CTX_set_ciphersuites(native, kTls13Suites)) fail("TLS 1.3 cipher suites");
+  if (!SSL_CTX_set1_sigalgs_list(native, kSignatureSchemes)) fail("signature schemes");
+  if (!SSL_CTX_set1_groups_list(native, kGroups)) fail("groups");
   if (trust == TlsTrust::Standard && !SSL_CTX_set_default_verify_paths(native)) fail("default trust store");
   context.set_verify_mode(ssl::verify_peer);
   context.set_verify_callback([trust](bool preverified, ssl::verify_context& verify) {

@@ -10,9 +10,10 @@
 
 namespace quorvane::platform::client {
 
-// TLS 1.2 and 1.3, OpenSSL's default suites less the null, anonymous, export, DES, 3DES, RC4 and RC2 ones,
-// the certificate limits on every chain, and the trust decision; the standard trust loads the platform's
-// default trust store. Throws ClientError when the context cannot be made.
+// TLS 1.2 and 1.3, OpenSSL's default suites and the DHE-DSS ones less the null, anonymous, export, DES, 3DES,
+// RC4 and RC2 ones, every signature scheme, the default groups and P-224, whatever the system-wide OpenSSL
+// configuration says; the certificate limits on every chain, and the trust decision; the standard trust
+// loads the platform's default trust store. Throws ClientError when the context cannot be made.
 boost::asio::ssl::context makeTlsContext(TlsTrust trust);
 
 // Server name indication for a host name (never for an address, RFC 6066 section 3) and, for the standard

@@ -3,6 +3,7 @@
 #include "WireClient.hpp"
 #include "support/Certificates.hpp"
 #include "support/RdSimulator.hpp"
+#include "support/TlsChoices.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -77,6 +78,7 @@ TEST_P(MadeCertificates, CarryTheKeyDigestAndDatesOfTheirSpec) {
 
 TEST_P(MadeCertificates, AreServedByTheSimulatorToAClientThatAcceptsAnything) {
   const CertificateCase& row = GetParam();
+  if (row.keyType == EVP_PKEY_DSA && !missingDheDss().empty()) GTEST_SKIP() << missingDheDss();
   RdSimulator simulator;
   std::uint16_t port = simulator.listenHttps(Behaviour::ready(), makeCertificate(row.spec));
 

@@ -1,6 +1,8 @@
 // Blocking clients for the simulator's tests; reads that could wait forever are guarded by poll.
 #include "WireClient.hpp"
 
+#include "support/TlsChoices.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -50,9 +52,7 @@ Received PlainClient::readToEnd(std::chrono::milliseconds quiet) {
 WireResponse tlsExchange(std::uint16_t port, std::string_view request) {
   asio::io_context io;
   asio::ssl::context context(asio::ssl::context::tls_client);
-  SSL_CTX_set_security_level(context.native_handle(), 0);
-  SSL_CTX_set_cipher_list(context.native_handle(), "ALL:@SECLEVEL=0");
-  SSL_CTX_set1_groups_list(context.native_handle(), "X25519:P-256:P-384:P-521:secp192r1:secp160r1");
+  offerEverything(context.native_handle());
   context.set_verify_mode(asio::ssl::verify_none);
   asio::ssl::stream<tcp::socket> stream(io, context);
   stream.next_layer().connect(loopback(port));

@@ -3,13 +3,16 @@
 #include "ClientTestSupport.hpp"
 #include "support/Certificates.hpp"
 #include "support/RdSimulator.hpp"
+#include "support/TlsChoices.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -155,6 +158,9 @@ class CertificateLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(CertificateLimit, HoldsForTrustAll) {
   const LimitCase& row = GetParam();
+  if (row.spec.keyKind == KeyKind::Dsa && !testsupport::missingDheDss().empty()) {
+    GTEST_SKIP() << testsupport::missingDheDss();
+  }
   RdSimulator simulator;
   const std::uint16_t port = simulator.listenHttps(Behaviour::ready(), makeCertificate(row.spec));
   if (row.accepted) {
@@ -181,14 +187,38 @@ CertificateSpec ec(const char* curve) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, CertificateLimit,
-                         testing::Values(LimitCase{"Md5Signature", kMd5, false},
-                                         LimitCase{"Rsa512", rsa(512), false},
-                                         LimitCase{"Rsa768", rsa(768), false},
-                                         LimitCase{"Rsa1024", rsa(1024), true},
-                                         LimitCase{"EcPrime192v1", ec("prime192v1"), false},
-                                         LimitCase{"EcPrime256v1", ec("prime256v1"), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+CertificateSpec dsa(int bits) {
+  return with([bits](CertificateSpec& s) {
+    s.keyKind = KeyKind::Dsa;
+    s.keyBits = bits;
+  });
+}
+
+// The test process runs under narrowed system defaults (NarrowedOpenSslMain.cpp), so the accepted rows
+// pass only with the client's own suites, signature schemes and groups.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CertificateLimit,
+    testing::Values(LimitCase{"Md5Signature", kMd5, false}, LimitCase{"Rsa512", rsa(512), false},
+                    LimitCase{"Rsa768", rsa(768), false}, LimitCase{"Rsa1024", rsa(1024), true},
+                    LimitCase{"Dsa512", dsa(512), false}, LimitCase{"Dsa1024", dsa(1024), true},
+                    LimitCase{"Dsa2048", dsa(2048), true}, LimitCase{"EcPrime192v1", ec("prime192v1"), false},
+                    LimitCase{"EcSecp224r1", ec("secp224r1"), true},
+                    LimitCase{"EcPrime256v1", ec("prime256v1"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Guards the rows above: were the narrowed defaults not in force, they would not show that the client sets
+// its own choices.
+TEST(NarrowedSystemDefaults, LeaveAContextThatSetsNothingWithoutDheOrDssSuites) {
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> plain(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  ASSERT_TRUE(plain);
+  STACK_OF(SSL_CIPHER)* suites = SSL_CTX_get_ciphers(plain.get());
+  ASSERT_GT(sk_SSL_CIPHER_num(suites), 0);
+  for (int i = 0; i < sk_SSL_CIPHER_num(suites); ++i) {
+    const SSL_CIPHER* suite = sk_SSL_CIPHER_value(suites, i);
+    EXPECT_NE(SSL_CIPHER_get_kx_nid(suite), NID_kx_dhe) << SSL_CIPHER_get_name(suite);
+    EXPECT_NE(SSL_CIPHER_get_auth_nid(suite), NID_auth_dss) << SSL_CIPHER_get_name(suite);
+  }
+}
 
 }  // namespace
 }  // namespace quorvane::platform::client
