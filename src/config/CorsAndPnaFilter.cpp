@@ -24,9 +24,9 @@ void CorsAndPnaFilter::doFilter(http::Request& req, http::Response& res, http::F
     res.setHeader("Vary", "Origin");
   }
   res.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-  const std::string_view requestedHeaders = req.header("Access-Control-Request-Headers").value_or("");
+  const std::string requestedHeaders = req.listHeader("Access-Control-Request-Headers").value_or("");
   res.setHeader("Access-Control-Allow-Headers",
-                requestedHeaders.empty() ? kDefaultAllowedHeaders : std::string(requestedHeaders));
+                requestedHeaders.empty() ? kDefaultAllowedHeaders : requestedHeaders);
   res.setHeader("Access-Control-Expose-Headers", "Content-Length, Content-Type, Date");
   res.setHeader("Access-Control-Allow-Credentials", "true");
   res.setHeader("Access-Control-Max-Age", "3600");

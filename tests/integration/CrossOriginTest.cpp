@@ -198,6 +198,11 @@ TEST_F(CrossOrigin, PreflightIsEndedByTheFilterInAnyLetterCaseAndWhateverItAsksF
   EXPECT_EQ(lower.status, 200);
   EXPECT_EQ(headersWithoutDate(lower), headersWithoutDate(plain));
 
+  // A list header sent on two lines is one list.
+  const HttpAnswer twoLines = preflight("OPTIONS", {{"Access-Control-Request-Headers", "content-type"},
+                                                    {"Access-Control-Request-Headers", "x-id"}});
+  EXPECT_EQ(twoLines.header("Access-Control-Allow-Headers"), "content-type, x-id");
+
   const HttpAnswer emptyHeaderList = preflight("OPTIONS", {{"Access-Control-Request-Headers", ""}});
   EXPECT_EQ(headersWithoutDate(emptyHeaderList), headersWithoutDate(plain));
   const HttpAnswer privateNetwork =

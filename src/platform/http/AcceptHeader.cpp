@@ -74,7 +74,7 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
 }
 
 bool acceptsHtml(const Request& request) {
-  const std::optional<std::string_view> accept = request.header("Accept");
+  const std::optional<std::string> accept = request.listHeader("Accept");
   if (!accept || trimBlanks(*accept).empty()) return true;
   const std::optional<std::vector<MediaRange>> ranges = parseAccept(*accept);
   if (!ranges) return true;

@@ -25,7 +25,7 @@ ErrorAnswerForm firstDeciding(const std::vector<MediaRange>& ranges) {
 }  // namespace
 
 ErrorAnswerForm errorAnswerForm(const Request& request) {
-  const std::optional<std::string_view> accept = request.header("Accept");
+  const std::optional<std::string> accept = request.listHeader("Accept");
   if (!accept || trimBlanks(*accept).empty()) return ErrorAnswerForm::Json;
   const std::optional<std::vector<MediaRange>> parsed = parseAccept(*accept);
   if (!parsed) return ErrorAnswerForm::Empty;

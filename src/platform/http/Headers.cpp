@@ -49,4 +49,12 @@ std::vector<std::string_view> Headers::getAll(std::string_view name) const {
   return values;
 }
 
+std::optional<std::string> Headers::getJoined(std::string_view name) const {
+  const std::vector<std::string_view> values = getAll(name);
+  if (values.empty()) return std::nullopt;
+  std::string joined(values.front());
+  for (auto value = values.begin() + 1; value != values.end(); ++value) joined.append(", ").append(*value);
+  return joined;
+}
+
 }  // namespace quorvane::platform::http

@@ -21,6 +21,9 @@ class Headers {
   // The first field of that name.
   std::optional<std::string_view> get(std::string_view name) const;
   std::vector<std::string_view> getAll(std::string_view name) const;
+  // Every field of that name as one value, joined by ", " in the order received, as the lines of a
+  // list-valued header mean together (RFC 9110 section 5.3); nothing when there is none.
+  std::optional<std::string> getJoined(std::string_view name) const;
   bool contains(std::string_view name) const { return get(name).has_value(); }
 
   std::vector<Field>::const_iterator begin() const { return fields_.begin(); }

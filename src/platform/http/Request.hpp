@@ -26,6 +26,8 @@ class Request {
   const Headers& headers() const { return headers_; }
   // The first field of that name.
   std::optional<std::string_view> header(std::string_view name) const { return headers_.get(name); }
+  // A list-valued header: all its fields joined by ", ".
+  std::optional<std::string> listHeader(std::string_view name) const { return headers_.getJoined(name); }
 
   // The body bytes as received.
   const std::string& body() const { return body_; }

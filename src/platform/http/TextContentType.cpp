@@ -26,7 +26,7 @@ std::optional<std::string> typeFor(const MediaRange& range) {
 }  // namespace
 
 std::optional<std::string> textContentType(const Request& request) {
-  const std::optional<std::string_view> accept = request.header("Accept");
+  const std::optional<std::string> accept = request.listHeader("Accept");
   if (!accept || trimBlanks(*accept).empty()) return "text/plain" + std::string(kCharset);
   const std::optional<std::vector<MediaRange>> parsed = parseAccept(*accept);
   if (!parsed) return std::nullopt;

@@ -15,5 +15,15 @@ TEST(Headers, SetReplacesEveryFieldOfTheNameAtTheFirstOnesPlace) {
   EXPECT_EQ(fields, (std::vector<Headers::Field>{{"VARY", "All"}, {"X-A", "1"}}));
 }
 
+TEST(Headers, JoinedListIsEveryLineOfTheNameInOrder) {
+  Headers headers;
+  headers.add("Accept", "application/json");
+  headers.add("X-A", "1");
+  headers.add("accept", "text/html;q=0.9, */*");
+  EXPECT_EQ(headers.getJoined("ACCEPT"), "application/json, text/html;q=0.9, */*");
+  EXPECT_EQ(headers.getJoined("X-A"), "1");
+  EXPECT_EQ(headers.getJoined("X-B"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorvane::platform::http
