@@ -82,8 +82,12 @@ TEST_F(WebAnswers, WrongMethodGets405WithTheMethodsOfThePath) {
   EXPECT_EQ(capture.header("Allow"), "POST");
   EXPECT_EQ(withoutTimestamp(capture.body),
             R"({"timestamp":"T","status":405,"error":"Method Not Allowed","path":"/bridge/capture"})");
-  EXPECT_EQ(get("/bridge/health", std::nullopt, "DELETE").header("Allow"), "GET");
-  EXPECT_EQ(get("/index.html", std::nullopt, "POST").status, 405);
+  // A GET route answers HEAD too, and lists the two as a static file does.
+  EXPECT_EQ(get("/bridge/health", std::nullopt, "DELETE").header("Allow"), "GET, HEAD");
+  EXPECT_EQ(get("/bridge/health", std::nullopt, "POST").header("Allow"), "GET, HEAD");
+  const HttpAnswer file = get("/index.html", std::nullopt, "POST");
+  EXPECT_EQ(file.status, 405);
+  EXPECT_EQ(file.header("Allow"), "GET, HEAD");
 }
 
 TEST_F(WebAnswers, WelcomePageForClientsThatTakeHtmlAnd406ForOthers) {
@@ -98,6 +102,20 @@ TEST_F(WebAnswers, WelcomePageForClientsThatTakeHtmlAnd406ForOthers) {
   const HttpAnswer refused = get("/", "application/json");
   EXPECT_EQ(refused.status, 406);
   EXPECT_EQ(refused.body, "");
+}
+
+TEST_F(WebAnswers, AcceptOnTwoLinesIsReadAsOneList) {
+  const auto twoLines = [](std::string target) {
+    HttpExchange request{.method = "GET", .target = std::move(target)};
+    request.headers = {{"Accept", "application/json"}, {"Accept", "text/html"}};
+    return bridge_->send(request);
+  };
+  const HttpAnswer page = twoLines("/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, demonstrationPage());
+  const HttpAnswer missing = twoLines("/no/such/page");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.header("Content-Type"), "text/html;charset=UTF-8");
 }
 
 TEST_F(WebAnswers, PageRoutesServeTheSamePageAndThereIsNoAboutPage) {

@@ -4,6 +4,7 @@
 #include "platform/http/AcceptHeader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace quorvane::platform::http {
@@ -11,7 +12,24 @@ namespace {
 
 constexpr std::string_view kErrorPath = "/error";
 
-std::string joinMethods(const std::vector<std::string>& methods) {
+// The methods of RFC 9110 section 9.3 in its order, then any others in the order they were routed, so that
+// routes and static files list theirs alike.
+constexpr std::array<std::string_view, 8> kMethodOrder = {"GET",    "HEAD",    "POST",    "PUT",
+                                                          "DELETE", "CONNECT", "OPTIONS", "TRACE"};
+
+std::size_t methodRank(std::string_view method) {
+  return static_cast<std::size_t>(std::find(kMethodOrder.begin(), kMethodOrder.end(), method) -
+                                  kMethodOrder.begin());
+}
+
+// Every method the path answers: those routed, and HEAD wherever GET is, since a GET route serves it too.
+std::string allowValue(std::vector<std::string> methods) {
+  const auto has = [&](std::string_view method) {
+    return std::find(methods.begin(), methods.end(), method) != methods.end();
+  };
+  if (has("GET") && !has("HEAD")) methods.emplace_back("HEAD");
+  std::stable_sort(methods.begin(), methods.end(),
+                   [](const std::string& a, const std::string& b) { return methodRank(a) < methodRank(b); });
   std::string joined;
   for (const std::string& method : methods) joined += (joined.empty() ? "" : ", ") + method;
   return joined;
@@ -43,7 +61,7 @@ void Router::route(Request& request, Response& response) const {
     if (methods.empty()) continue;
     const Handler* handler = table.find(request.method(), request.path());
     if (handler != nullptr) return run(*handler, request, response);
-    response.setHeader("Allow", joinMethods(methods));
+    response.setHeader("Allow", allowValue(methods));
     return forwardToError(request, response, 405);
   }
   if (request.path() == "/" && welcomeFile_) return serveWelcomePage(request, response);
@@ -103,7 +121,7 @@ void Router::serveStaticFile(Request& request, Response& response) const {
 
 void Router::serveFile(const StaticFile& file, Request& request, Response& response) const {
   if (request.method() != "GET" && request.method() != "HEAD") {
-    response.setHeader("Allow", "GET, HEAD");
+    response.setHeader("Allow", allowValue({"GET"}));
     return forwardToError(request, response, 405);
   }
   response.setHeader("Content-Type", std::string(file.contentType));

@@ -58,18 +58,38 @@ TEST(Routing, TablesAreAskedInOrderValueBeforeTheWelcomePageAndStaticFiles) {
   EXPECT_EQ(file["Content-Type"], "text/javascript");
 }
 
-TEST(Routing, PathWithoutTheMethodAnswers405ListingThePathsMethods) {
+TEST(Routing, PathWithoutTheMethodAnswers405ListingEveryMethodThePathAnswers) {
+  RouteTable odd(kServiceRouteOrder);
+  odd.add("PATCH", "/odd", answering("patched"));
+  odd.add("DELETE", "/odd", answering("deleted"));
+  odd.add("POST", "/odd", answering("posted"));
+  odd.add("HEAD", "/head", answering("head only"));
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(odd));
+  TestServer oddServer(RequestPipeline({}, std::move(tables), {}));
   TestServer server(layeredPipeline());
-  const auto routed = exchange(server.endpoint(), requestText("DELETE", "/service"));
-  EXPECT_EQ(routed.result_int(), 405);
-  EXPECT_EQ(routed["Allow"], "GET, POST");
-  // The table that knows the path decides; a later table with the method is not asked.
-  const auto shadowed = exchange(server.endpoint(), requestText("POST", "/shared"));
-  EXPECT_EQ(shadowed.result_int(), 405);
-  EXPECT_EQ(shadowed["Allow"], "GET");
-  const auto file = exchange(server.endpoint(), requestText("PUT", "/app.js"));
-  EXPECT_EQ(file.result_int(), 405);
-  EXPECT_EQ(file["Allow"], "GET, HEAD");
+  struct Case {
+    TestServer& server;
+    const char* method;
+    const char* path;
+    const char* allow;
+  };
+  const Case cases[] = {
+      // HEAD is answered wherever GET is, and listed right after it, for routes as for static files.
+      {server, "DELETE", "/service", "GET, HEAD, POST"},
+      // The table that knows the path decides; a later table with the method is not asked.
+      {server, "POST", "/shared", "GET, HEAD"},
+      {server, "PUT", "/app.js", "GET, HEAD"},
+      // Methods outside the standard order come last, as routed.
+      {oddServer, "GET", "/odd", "POST, DELETE, PATCH"},
+      {oddServer, "GET", "/head", "HEAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const auto answer = exchange(c.server.endpoint(), requestText(c.method, c.path));
+    EXPECT_EQ(answer.result_int(), 405);
+    EXPECT_EQ(answer["Allow"], c.allow);
+  }
 }
 
 TEST(Routing, HeadIsServedByTheGetRouteWithItsLengthButNoBody) {
