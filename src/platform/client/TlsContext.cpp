@@ -19,10 +19,12 @@ namespace quorvane::platform::client {
 
 namespace ssl = boost::asio::ssl;
 
-// OpenSSL's defaults, with the DHE-DSS suites that a DSA certificate needs (OpenSSL leaves them out of
-// DEFAULT; a library built without them simply has none), less the names that the refused TLS and SSL suite
-// families map to.
-constexpr const char* kCipherList = "DEFAULT:kDHE+aDSS:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC4:!RC2";
+// OpenSSL's default suites spelled out as the library defines them (ALL less COMPLEMENTOFDEFAULT and eNULL),
+// removed with "-" rather than "!" so that the DHE-DSS suites a DSA certificate needs can be put back, last;
+// a library built without them simply has none. Then the names that the refused TLS and SSL suite families
+// map to are removed for good.
+constexpr const char* kCipherList =
+    "ALL:-COMPLEMENTOFDEFAULT:-eNULL:kDHE+aDSS:!NULL:!aNULL:!EXPORT:!DES:!3DES:!RC4:!RC2";
 constexpr const char* kTls13Suites =
     "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
 // Every scheme of TLS 1.2 and 1.3; the security level drops those too weak for it.
