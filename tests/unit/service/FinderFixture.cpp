@@ -1,8 +1,11 @@
 // Runs of free ports are found by trying: another program may take a port between the check and the bind.
+// They are looked for below the range the system hands out for bind(0) and connect(): on a busy machine the
+// sockets of that range, and the TIME_WAIT ones they leave, break nearly every run of consecutive ports.
 #include "FinderFixture.hpp"
 
-#include "support/FreeLoopbackPort.hpp"
-
+#include <algorithm>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace quorvane::service::impl {
@@ -27,11 +30,24 @@ const testsupport::Certificate& selfSigned() {
   return certificate;
 }
 
+static int firstEphemeralPort() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 32768;
+  range >> low;
+  return low;
+}
+
+static std::uint16_t runStart(int count) {
+  static std::mt19937 random(std::random_device{}());
+  constexpr int kLowest = 10000;
+  std::uniform_int_distribution<int> pick(kLowest, std::max(kLowest, firstEphemeralPort() - count));
+  return static_cast<std::uint16_t>(pick(random));
+}
+
 PortRun listenOnConsecutivePorts(
     int count, const std::function<void(testsupport::RdSimulator&, std::uint16_t, int)>& listen) {
   for (int tries = 0; tries < 50; ++tries) {
-    const std::uint16_t first = testsupport::freeLoopbackPort();
-    if (first + count > 65536) continue;
+    const std::uint16_t first = runStart(count);
     PortRun run{std::make_unique<testsupport::RdSimulator>(), first};
     try {
       for (int i = 0; i < count; ++i) listen(*run.simulator, static_cast<std::uint16_t>(first + i), i);
