@@ -63,6 +63,20 @@ TEST(Startup, LogsTheStartLinesInOrderAndLayout) {
   EXPECT_EQ(processName, "talvessa");
 }
 
+TEST(Startup, ProcessRunningTimeCountsFromWhenTheProcessBegan) {
+  // The shell waits, then becomes the bridge by exec: the same process, begun before the program was loaded.
+  BridgeProcess bridge({.args = {"--server.port=" + port(freeLoopbackPort())},
+                        .launcher = {"/bin/sh", "-c", "sleep 0.5; exec \"$0\" \"$@\""}});
+  ASSERT_TRUE(bridge.started()) << bridge.output();
+  const std::regex started(
+      ".* : Started TalvessaApplication in ([0-9.]+) seconds \\(process running for ([0-9.]+)\\)");
+  std::smatch figures;
+  const std::string line = linesWith(bridge.output(), "Started TalvessaApplication").front();
+  ASSERT_TRUE(std::regex_search(line, figures, started)) << line;
+  EXPECT_GE(std::stod(figures[2]), 0.5) << line;
+  EXPECT_LT(std::stod(figures[1]), std::stod(figures[2])) << line;
+}
+
 struct FailedStart {
   const char* name;
   std::vector<std::string> args;

@@ -23,8 +23,11 @@ BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
   }
-  process_ = std::make_unique<ProcessRunner>(ProcessOptions{.program = TALVESSA_BINARY,
-                                                            .args = std::move(options.args),
+  std::vector<std::string> command = std::move(options.launcher);
+  command.push_back(TALVESSA_BINARY);
+  command.insert(command.end(), options.args.begin(), options.args.end());
+  process_ = std::make_unique<ProcessRunner>(ProcessOptions{.program = command.front(),
+                                                            .args = {command.begin() + 1, command.end()},
                                                             .environment = std::move(options.environment),
                                                             .workingDirectory = directory_.string()});
   // A start that fails ends the process, so wait for either the started line or the exit.

@@ -19,6 +19,9 @@ struct BridgeOptions {
   std::vector<std::pair<std::string, std::string>> environment{};
   // Files to write into the working directory before the start, by relative path.
   std::vector<std::pair<std::string, std::string>> files{};
+  // A program and its first arguments that become the bridge by exec, given the bridge's path and arguments
+  // after them; empty starts the bridge directly.
+  std::vector<std::string> launcher{};
 };
 
 class BridgeProcess {
