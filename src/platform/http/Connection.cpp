@@ -159,7 +159,7 @@ void Connection::onReadBody(beast::error_code ec, std::size_t) {
   if (ec == beasthttp::error::body_limit) return answerAndClose(413);
   if (isMalformed(ec)) return answerAndClose(400);
   if (ec) return fail(ec, "read");
-  if (!framingFitsTheHeadBound()) return answerAndClose(431);
+  if (framingExceedsTheHeadBound()) return answerAndClose(431);
   onRequest();
 }
 
@@ -168,9 +168,8 @@ void Connection::countChunkExtension(std::string_view extension, beast::error_co
   if (framingBytes_ > shared_.options.maxRequestHeaderBytes) ec = beasthttp::error::header_limit;
 }
 
-bool Connection::framingFitsTheHeadBound() {
-  framingBytes_ += fieldBytesAfter(parser_->get(), headFields_);
-  return framingBytes_ <= shared_.options.maxRequestHeaderBytes;
+bool Connection::framingExceedsTheHeadBound() const {
+  return framingBytes_ + fieldBytesAfter(parser_->get(), headFields_) > shared_.options.maxRequestHeaderBytes;
 }
 
 void Connection::onRequest() {
@@ -205,12 +204,15 @@ void Connection::dispatch(Request request) {
       failure = std::current_exception();
     }
     gate->post([weak, response = std::move(response), failure]() mutable {
-      const auto self = weak.lock();
-      if (!self) return;
-      if (failure) return self->abandon(failure);
-      self->guarded (&Connection::onAnswered)(std::move(*response));
+      if (const auto self = weak.lock())
+        self->guarded(&Connection::onWorkerDone, failure)(std::move(response));
     });
   });
+}
+
+void Connection::onWorkerDone(std::exception_ptr failure, std::optional<Response> response) {
+  if (failure) return abandon(failure);
+  onAnswered(std::move(*response));
 }
 
 void Connection::onAnswered(Response response) {

@@ -42,6 +42,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onReadBody(boost::beast::error_code ec, std::size_t bytes);
   void onRequest();
   void dispatch(Request request);
+  // Back on the poller thread with the worker's answer, or with what escaped the pipeline.
+  void onWorkerDone(std::exception_ptr failure, std::optional<Response> response);
   void onAnswered(Response response);
   void doWrite(WireResponse message, bool close);
   void onWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
@@ -56,7 +58,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Logs a failure that escaped a step and closes the connection.
   void abandon(std::exception_ptr failure);
   void countChunkExtension(std::string_view extension, boost::beast::error_code& ec);
-  bool framingFitsTheHeadBound();
+  // Once the body is read: whether the trailer fields took the framing past the head's bound.
+  bool framingExceedsTheHeadBound() const;
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
