@@ -1,10 +1,11 @@
 # Entry points: `make run` starts the service, `make test` installs what is missing, builds and runs every test.
 BUILD      ?= build
 SANITIZE   ?= build-sanitize
+TSAN       ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: build run test test-sanitize bench deps format clean
+.PHONY: build run test test-sanitize test-tsan bench deps format clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +27,12 @@ test-sanitize: deps
 	cmake --build $(SANITIZE) -j $(JOBS)
 	scripts/run-tests $(SANITIZE)
 
+# A race is reported as a failure of the test that ran into it.
+test-tsan: deps
+	cmake -S . -B $(TSAN) -DTALVESSA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests $(TSAN)
+
 bench: deps build
 	scripts/install-deps bench
 	bench/run $(BUILD)
@@ -34,4 +41,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE)
+	rm -rf $(BUILD) $(SANITIZE) $(TSAN)

@@ -26,6 +26,13 @@ constexpr std::size_t kConcurrent = 200;
 constexpr std::size_t kCapturesPerRound = 1000;
 // What the program may hold resident while hostile RD services send their largest replies at once.
 constexpr long kMemoryCeilingKilobytes = 128 * 1024;
+// A sanitizer's shadow memory and quarantine make the resident figures of its builds say nothing about the
+// program's own; those builds check everything else.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
 constexpr const char* kPidOptions = "<PidOptions ver=\"1.0\"><Opts env=\"P\"/></PidOptions>";
 
 // A number field of /proc/<pid>/status ("Threads", "VmRSS", "VmHWM"), in its own unit.
@@ -104,6 +111,7 @@ TEST(FaultAndLoad, ThousandCapturesTwoHundredAtOnceAreAllAnsweredAndThreadsAndMe
   }
   // The first round grows the pools and the allocator's arenas to what the load needs; later rounds reuse
   // them.
+  if (!kMemoryIsMeasured) return;
   EXPECT_LE(residentAfterRound[2], residentAfterRound[1] + residentAfterRound[1] / 10)
       << residentAfterRound[0] << " " << residentAfterRound[1] << " kB before";
 }
@@ -132,7 +140,9 @@ TEST(FaultAndLoad, LargestAdmittedRepliesFromTwentyConnectionsAtOnceStayUnderThe
     EXPECT_EQ(statuses.count(0), 0u) << "every capture is answered";
     // Replies past what all of them may hold together fail as their capture's failure result.
     EXPECT_TRUE(statuses.contains(200));
-    EXPECT_LT(statusField(bridge.process->process().pid(), "VmHWM"), kMemoryCeilingKilobytes);
+    if (kMemoryIsMeasured) {
+      EXPECT_LT(statusField(bridge.process->process().pid(), "VmHWM"), kMemoryCeilingKilobytes);
+    }
     EXPECT_EQ(bridge.send({.target = "/bridge/health"}).body, "OK");
   }
 }
