@@ -1,5 +1,5 @@
-// One counter for the process; a share is charged before its string grows, so the bound holds at every
-// moment, not only once the growth is done.
+// One counter for the process. A share is charged before its string grows, so no growth takes the replies
+// past the bound; what a request frees on the way is counted until it ends.
 #include "platform/client/ReplyMemory.hpp"
 
 #include "platform/client/ClientError.hpp"

@@ -50,9 +50,9 @@ static bool isBareStatusLine(std::string_view line) {
 // Puts the missing blank into a bare status line at the start of `buffer`, so the parser, strict about
 // everything else in the head, reads it.
 static void addMissingReasonBlank(boost::beast::flat_buffer& buffer) {
-  std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
-  if (!isBareStatusLine(std::string_view(bytes).substr(0, kBareStatusLineBytes))) return;
-  if (bytes.size() == buffer.max_size()) return;
+  const std::string_view held(static_cast<const char*>(buffer.data().data()), buffer.size());
+  if (!isBareStatusLine(held.substr(0, kBareStatusLineBytes)) || held.size() == buffer.max_size()) return;
+  std::string bytes(held);
   bytes.insert(kBareStatusLineBytes - 2, 1, ' ');
   buffer.clear();
   std::memcpy(buffer.prepare(bytes.size()).data(), bytes.data(), bytes.size());
