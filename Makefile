@@ -2,10 +2,11 @@
 # is missing, builds everything and runs every test. Both use the one build folder.
 BUILD      ?= build
 SANITIZE   ?= build-sanitize
+TSAN       ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: build run test test-sanitize bench deps configure-tests format clean
+.PHONY: build run test test-sanitize test-tsan bench deps configure-tests format clean
 
 deps:
 	scripts/install-deps
@@ -36,6 +37,12 @@ test-sanitize: deps
 	cmake --build $(SANITIZE) -j $(JOBS)
 	scripts/run-tests $(SANITIZE)
 
+# A race is reported as a failure of the test that ran into it.
+test-tsan: deps
+	cmake -S . -B $(TSAN) -DTALVESSA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests $(TSAN)
+
 bench: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/install-deps bench
@@ -45,4 +52,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs -r clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE)
+	rm -rf $(BUILD) $(SANITIZE) $(TSAN)

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::string(input.substr(std::min(split + 1, input.size())))};
   const std::string body = reply.body;
   try {
-    decodeContent(reply);
+    ReplyMemory memory;
+    decodeContent(reply, memory);
   } catch (const ClientError&) {
     return 0;
   }

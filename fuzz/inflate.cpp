@@ -32,9 +32,14 @@ std::string compressed(std::string_view data, int window) {
   return out;
 }
 
+std::string inflated(std::string_view body, Compression compression, std::size_t limit) {
+  ReplyMemory memory;
+  return inflate(body, compression, limit, memory);
+}
+
 bool fails(std::string_view body, Compression compression, std::size_t limit) {
   try {
-    fuzz::require(inflate(body, compression, limit).size() <= limit, "the output stays within the limit");
+    fuzz::require(inflated(body, compression, limit).size() <= limit, "the output stays within the limit");
     return false;
   } catch (const ClientError&) {
     return true;
@@ -62,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     body = compressed(plain, raw ? -MAX_WBITS : MAX_WBITS);
   }
-  fuzz::require(inflate(body, compression, plain.size()) == plain, "a compressed body inflates to itself");
+  fuzz::require(inflated(body, compression, plain.size()) == plain, "a compressed body inflates to itself");
   fuzz::require(plain.empty() || fails(body, compression, plain.size() - 1), "one byte past the limit fails");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "config/WebConfig.hpp"
 #include "controller/BridgeController.hpp"
 #include "controller/MyWebController.hpp"
+#include "platform/client/ReplyMemory.hpp"
 #include "platform/core/Application.hpp"
 #include "platform/core/ShutdownSignals.hpp"
 #include "platform/core/StartupFailure.hpp"
@@ -40,6 +41,7 @@ platform::settings::SystemProperties& systemProperties() {
 int TalvessaApplication::launch(int argc, char** argv) {
   platform::log::setThreadName("main");
   platform::core::blockShutdownSignals();
+  platform::client::returnLargeBlocksWhenFreed();
   auto [args, properties] =
       platform::settings::takeSystemProperties(std::vector<std::string>(argv + 1, argv + argc));
   systemProperties() = std::move(properties);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,5 +33,9 @@ struct HttpExchange {
 
 // Sends one request on a new connection to 127.0.0.1:`port` and reads the whole answer (bounded by 30 s).
 HttpAnswer exchange(std::uint16_t port, const HttpExchange& request);
+
+// Sends `bytes` as they are on a new connection and reads one answer; the server may refuse the request
+// before it has read all of them.
+HttpAnswer exchangeRaw(std::uint16_t port, std::string_view bytes);
 
 }  // namespace quorvane::testsupport

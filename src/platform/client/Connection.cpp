@@ -94,9 +94,10 @@ Completion Connection::readSome(asio::mutable_buffer buffer) {
   });
 }
 
-ClientReply Connection::exchange(std::string_view head, std::string_view body, bool bodiless) {
+ClientReply Connection::exchange(std::string_view head, std::string_view body, bool bodiless,
+                                 ReplyMemory& memory) {
   write(head, body);
-  return readReply([this](asio::mutable_buffer buffer) { return readSome(buffer); }, bodiless, peer_);
+  return readReply([this](asio::mutable_buffer buffer) { return readSome(buffer); }, bodiless, peer_, memory);
 }
 
 }  // namespace quorvane::platform::client

@@ -4,6 +4,7 @@
 #include "platform/client/ClientOptions.hpp"
 #include "platform/client/ClientReply.hpp"
 #include "platform/client/Completion.hpp"
+#include "platform/client/ReplyMemory.hpp"
 #include "platform/client/Target.hpp"
 
 #include <boost/asio/io_context.hpp>
@@ -26,8 +27,9 @@ class Connection {
   void connect(const Target& target);
   // The handshake runs to its end, certificate checks included, before anything else is sent.
   void handshake(boost::asio::ssl::context& context, const Target& target);
-  // Sends the head and body, then reads the whole reply; `bodiless` for the reply to a HEAD.
-  ClientReply exchange(std::string_view head, std::string_view body, bool bodiless);
+  // Sends the head and body, then reads the whole reply into room that `memory` grants; `bodiless` for the
+  // reply to a HEAD.
+  ClientReply exchange(std::string_view head, std::string_view body, bool bodiless, ReplyMemory& memory);
 
  private:
   void write(std::string_view head, std::string_view body);

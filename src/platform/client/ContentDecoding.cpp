@@ -46,7 +46,7 @@ static std::string joined(const std::vector<std::string>& codings) {
   return text;
 }
 
-void decodeContent(ClientReply& reply) {
+void decodeContent(ClientReply& reply, ReplyMemory& memory) {
   if (reply.body.empty()) return;
   std::vector<std::string> codings = codingsOf(reply.headers);
   bool decoded = false;
@@ -57,7 +57,7 @@ void decodeContent(ClientReply& reply) {
     }
     const std::optional<Compression> compression = compressionOf(codings.back());
     if (!compression) break;
-    reply.body = inflate(reply.body, *compression, kMaxDecodedBodyBytes);
+    reply.body = inflate(reply.body, *compression, kMaxDecodedBodyBytes, memory);
     codings.pop_back();
     decoded = true;
   }

@@ -2,18 +2,19 @@
 #pragma once
 
 #include "platform/client/ClientReply.hpp"
+#include "platform/client/ReplyMemory.hpp"
 
 #include <cstddef>
 
 namespace quorvane::platform::client {
 
-// A body that inflates past this fails the request rather than the process.
-inline constexpr std::size_t kMaxDecodedBodyBytes = 64 * 1024 * 1024;
+// A body that inflates past this fails the request rather than the process; the same bound as a raw body's.
+inline constexpr std::size_t kMaxDecodedBodyBytes = 2 * 1024 * 1024;
 
 // Decodes a non-empty body coding by coding, the last applied first. "identity" is passed over; an unknown
 // coding ends the decoding without a failure, leaving it and the codings under it applied. The decoded
 // codings leave "Content-Encoding", and a decoded body drops "Content-Length". Throws ClientError for a
-// body that does not decode.
-void decodeContent(ClientReply& reply);
+// body that does not decode, or when `memory` grants no room for the decoded one.
+void decodeContent(ClientReply& reply, ReplyMemory& memory);
 
 }  // namespace quorvane::platform::client

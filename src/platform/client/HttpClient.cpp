@@ -22,11 +22,13 @@ HttpClient::~HttpClient() = default;
 ClientReply HttpClient::execute(const ClientRequest& request) {
   Hop hop{request, makeTarget(uri::parseUri(request.uri))};
   RedirectTrail trail;
+  // Every reply of the request, on each hop and decoded, is read within this one share.
+  ReplyMemory memory;
   for (;;) {
-    ClientReply reply = sendWithResend(hop);
+    ClientReply reply = sendWithResend(hop, memory);
     std::optional<Hop> next = trail.follow(hop, reply);
     if (!next) {
-      decodeContent(reply);
+      decodeContent(reply, memory);
       return reply;
     }
     hop = std::move(*next);
@@ -35,23 +37,23 @@ ClientReply HttpClient::execute(const ClientRequest& request) {
 
 // Nothing when the request went unanswered and may go again; RDSERVICE and CAPTURE are not idempotent, so a
 // capture is never sent twice because of a broken connection.
-std::optional<ClientReply> HttpClient::sendFirst(const Hop& hop) {
+std::optional<ClientReply> HttpClient::sendFirst(const Hop& hop, ReplyMemory& memory) {
   try {
-    return session_->send(hop.request, hop.target);
+    return session_->send(hop.request, hop.target, memory);
   } catch (const UnansweredRequest&) {
     if (!isIdempotent(hop.request.method)) throw;
     return std::nullopt;
   }
 }
 
-ClientReply HttpClient::sendWithResend(const Hop& hop) {
-  std::optional<ClientReply> first = sendFirst(hop);
+ClientReply HttpClient::sendWithResend(const Hop& hop, ReplyMemory& memory) {
+  std::optional<ClientReply> first = sendFirst(hop, memory);
   if (first && !isResendStatus(first->status)) return std::move(*first);
   if (first) {
     std::this_thread::sleep_for(
         resendDelay(first->headers, std::chrono::system_clock::now(), options_.maxRetryWait));
   }
-  return session_->send(hop.request, hop.target);
+  return session_->send(hop.request, hop.target, memory);
 }
 
 }  // namespace quorvane::platform::client

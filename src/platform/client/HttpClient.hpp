@@ -6,6 +6,7 @@
 #include "platform/client/ClientOptions.hpp"
 #include "platform/client/ClientReply.hpp"
 #include "platform/client/ClientRequest.hpp"
+#include "platform/client/ReplyMemory.hpp"
 
 #include <memory>
 #include <optional>
@@ -31,8 +32,8 @@ class HttpClient {
   ClientReply execute(const ClientRequest& request);
 
  private:
-  ClientReply sendWithResend(const Hop& hop);
-  std::optional<ClientReply> sendFirst(const Hop& hop);
+  ClientReply sendWithResend(const Hop& hop, ReplyMemory& memory);
+  std::optional<ClientReply> sendFirst(const Hop& hop, ReplyMemory& memory);
 
   ClientOptions options_;
   std::unique_ptr<RequestSession> session_;

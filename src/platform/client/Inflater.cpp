@@ -48,9 +48,10 @@ class Stream {
 }  // namespace
 
 // Inflates from the stream's current input to the end of one stream; false when the input ran out first.
-static bool inflateOne(Stream& stream, std::string& out, std::size_t limit) {
+static bool inflateOne(Stream& stream, std::string& out, std::size_t limit, ReplyMemory& memory) {
   for (;;) {
     const std::size_t before = out.size();
+    memory.reserve(out, before + kChunk, limit + kChunk);
     out.resize(before + kChunk);
     stream->next_out = reinterpret_cast<Bytef*>(out.data() + before);
     stream->avail_out = static_cast<uInt>(kChunk);
@@ -64,13 +65,13 @@ static bool inflateOne(Stream& stream, std::string& out, std::size_t limit) {
   }
 }
 
-std::string inflate(std::string_view data, Compression compression, std::size_t limit) {
+std::string inflate(std::string_view data, Compression compression, std::size_t limit, ReplyMemory& memory) {
   Stream stream(windowOf(data, compression));
   stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   stream->avail_in = static_cast<uInt>(data.size());
   std::string out;
   for (;;) {
-    if (!inflateOne(stream, out, limit)) throw ClientError("Reply body ends before its encoded data");
+    if (!inflateOne(stream, out, limit, memory)) throw ClientError("Reply body ends before its encoded data");
     // RFC 1952 section 2.2: a gzip file is a series of members.
     if (compression != Compression::Gzip || stream->avail_in == 0) return out;
     if (inflateReset(stream.get()) != Z_OK) throw ClientError("Cannot go on decoding the reply body");

@@ -1,6 +1,8 @@
 // zlib's inflate over a whole body, for the "gzip" and "deflate" content codings.
 #pragma once
 
+#include "platform/client/ReplyMemory.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,7 +14,8 @@ enum class Compression {
   Deflate,  // RFC 1950; a raw RFC 1951 stream too, as some servers send for "deflate"
 };
 
-// Throws ClientError when `data` is not in that format or inflates to more than `limit` bytes.
-std::string inflate(std::string_view data, Compression compression, std::size_t limit);
+// Throws ClientError when `data` is not in that format, inflates to more than `limit` bytes, or needs more
+// room than `memory` grants.
+std::string inflate(std::string_view data, Compression compression, std::size_t limit, ReplyMemory& memory);
 
 }  // namespace quorvane::platform::client

@@ -16,12 +16,12 @@ boost::asio::ssl::context& RequestSession::tlsContext() {
   return *tls_;
 }
 
-ClientReply RequestSession::send(const ClientRequest& request, const Target& target) {
+ClientReply RequestSession::send(const ClientRequest& request, const Target& target, ReplyMemory& memory) {
   const std::string head = requestHead(request, target, cookies_.cookieHeader(target.host));
   Connection connection(io_, options_);
   connection.connect(target);
   if (target.tls) connection.handshake(tlsContext(), target);
-  ClientReply reply = connection.exchange(head, request.body, request.method == "HEAD");
+  ClientReply reply = connection.exchange(head, request.body, request.method == "HEAD", memory);
   cookies_.take(target.host, reply.headers);
   return reply;
 }

@@ -6,6 +6,7 @@
 #include "platform/client/ClientReply.hpp"
 #include "platform/client/ClientRequest.hpp"
 #include "platform/client/CookieStore.hpp"
+#include "platform/client/ReplyMemory.hpp"
 #include "platform/client/Target.hpp"
 
 #include <boost/asio/io_context.hpp>
@@ -19,9 +20,9 @@ class RequestSession {
  public:
   explicit RequestSession(const ClientOptions& options);
 
-  // Sends once over a new connection, closed again before this returns, and reads the whole reply; its body
-  // is as received. Throws UnansweredRequest or ClientError.
-  ClientReply send(const ClientRequest& request, const Target& target);
+  // Sends once over a new connection, closed again before this returns, and reads the whole reply into room
+  // that `memory` grants; its body is as received. Throws UnansweredRequest or ClientError.
+  ClientReply send(const ClientRequest& request, const Target& target, ReplyMemory& memory);
 
  private:
   boost::asio::ssl::context& tlsContext();

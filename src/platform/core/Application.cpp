@@ -78,9 +78,13 @@ http::ServerOptions serverOptions(const settings::Settings& settings) {
   options.port = serverPort(settings);
   options.address = settings.get("server.address");
   if (options.address && options.address->empty()) options.address.reset();
-  // Tests shorten the shutdown grace period through the environment; it is deliberately no setting.
+  // Tests shorten the shutdown grace period and the idle time of the extra workers through the environment;
+  // they are deliberately no settings.
   if (const char* grace = std::getenv("TALVESSA_TEST_GRACE_PERIOD_MS")) {
     options.gracePeriod = std::chrono::milliseconds(std::strtol(grace, nullptr, 10));
+  }
+  if (const char* idle = std::getenv("TALVESSA_TEST_WORKER_IDLE_MS")) {
+    options.workerIdleTimeout = std::chrono::milliseconds(std::strtol(idle, nullptr, 10));
   }
   return options;
 }

@@ -51,6 +51,8 @@ std::optional<Request> toRequest(WireRequest&& message) {
   if (!target) return std::nullopt;
   Headers headers;
   for (const auto& field : message) headers.add(std::string(field.name_string()), std::string(field.value()));
+  // RFC 9112 section 3.2.2: the host of an absolute-form target is the request's host, whatever Host says.
+  if (target->authority) headers.set("Host", std::move(*target->authority));
   return Request(std::string(message.method_string()), std::string(message.target()), std::move(target->path),
                  std::move(target->query), std::move(headers), std::move(message.body()));
 }

@@ -17,7 +17,7 @@ using WireResponse = boost::beast::http::response<boost::beast::http::string_bod
 
 // The request, or nothing when it is malformed in a way the parser lets through: a request-target of no
 // accepted form or with a broken percent-escape, or an HTTP/1.1 request without exactly one Host field
-// (RFC 9112 section 3.2).
+// (RFC 9112 section 3.2). An absolute-form target's authority replaces the Host field.
 std::optional<Request> toRequest(WireRequest&& message);
 
 // The HTTP/1.1 answer, framed by Content-Length (announced but not sent for HEAD), with a Date field and

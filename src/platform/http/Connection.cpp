@@ -6,11 +6,11 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <iterator>
 #include <string>
 
 namespace quorvane::platform::http {
@@ -50,6 +50,21 @@ bool isMalformed(beast::error_code ec) {
 // HTTP/1.x; anything else, an HTTP/2 connection preface among them, is not a request this server takes.
 bool isHttp1(unsigned version) { return version >= 10 && version <= 19; }
 
+// RFC 9112 section 6.3: a request whose final transfer coding is not chunked cannot be framed.
+bool hasUnframeableBody(const beasthttp::request_parser<beasthttp::string_body>& parser) {
+  return parser.get().count(beasthttp::field::transfer_encoding) > 0 && !parser.chunked();
+}
+
+// The wire bytes of the fields after the first `skipped`: the trailer fields, once the body is read.
+std::size_t fieldBytesAfter(const beasthttp::fields& fields, std::size_t skipped) {
+  std::size_t bytes = 0;
+  for (auto field = std::next(fields.begin(), static_cast<std::ptrdiff_t>(skipped)); field != fields.end();
+       ++field) {
+    bytes += field->name_string().size() + 2 + field->value().size() + 2;
+  }
+  return bytes;
+}
+
 bool expectsContinue(const beasthttp::request_parser<beasthttp::string_body>& parser) {
   const auto& header = parser.get();
   const auto expect = header.find(beasthttp::field::expect);
@@ -59,11 +74,28 @@ bool expectsContinue(const beasthttp::request_parser<beasthttp::string_body>& pa
 
 }  // namespace
 
+template <class Step, class... Bound>
+auto Connection::guarded(Step step, Bound... bound) {
+  return [self = shared_from_this(), step, bound...](auto&&... args) {
+    try {
+      ((*self).*step)(bound..., std::forward<decltype(args)>(args)...);
+    } catch (...) {
+      self->abandon(std::current_exception());
+    }
+  };
+}
+
+// The buffer holds only what the parser cannot take yet: a head, a chunk line or a trailer section. Bounded
+// by the head's bound, it stops a peer that would send one of them without end.
 Connection::Connection(boost::asio::ip::tcp::socket socket, SharedState& shared,
                        std::shared_ptr<Listener> listener)
     : stream_(std::move(socket)),
+      buffer_(shared.options.maxRequestHeaderBytes),
       shared_(shared),
       listener_(std::move(listener)),
+      onChunkHeader_([this](std::uint64_t, std::string_view extension, beast::error_code& ec) {
+        countChunkExtension(extension, ec);
+      }),
       answerWait_(stream_.get_executor()) {}
 
 Connection::~Connection() {
@@ -72,27 +104,31 @@ Connection::~Connection() {
 }
 
 void Connection::start() {
-  boost::asio::dispatch(stream_.get_executor(),
-                        beast::bind_front_handler(&Connection::doReadHeader, shared_from_this()));
+  boost::asio::dispatch(stream_.get_executor(), guarded(&Connection::doReadHeader));
 }
 
 void Connection::doReadHeader() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(shared_.options.maxRequestHeaderBytes));
   parser_->body_limit(shared_.options.maxRequestBodyBytes);
+  parser_->on_chunk_header(onChunkHeader_);
   stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_read_header(stream_, buffer_, *parser_,
-                               beast::bind_front_handler(&Connection::onReadHeader, shared_from_this()));
+  beasthttp::async_read_header(stream_, buffer_, *parser_, guarded(&Connection::onReadHeader));
 }
 
-void Connection::onReadHeader(beast::error_code ec, std::size_t) {
+void Connection::onReadHeader(beast::error_code ec, std::size_t bytes) {
   // The peer closed between requests, or left the connection idle: nothing to answer.
   if (ec == beasthttp::error::end_of_stream || ec == beast::error::timeout) return;
-  if (ec == beasthttp::error::header_limit) return answerAndClose(431);
+  if (ec == beasthttp::error::header_limit || ec == beasthttp::error::buffer_overflow) {
+    return answerAndClose(431);
+  }
   if (ec == beasthttp::error::body_limit) return answerAndClose(413);
   if (isMalformed(ec)) return answerAndClose(400);
   if (ec) return fail(ec, "read");
   if (!isHttp1(parser_->get().version())) return answerAndClose(400);
+  if (hasUnframeableBody(*parser_)) return answerAndClose(400);
+  framingBytes_ = bytes;
+  headFields_ = static_cast<std::size_t>(std::distance(parser_->get().begin(), parser_->get().end()));
   // RFC 9110 section 10.1.1: the client may wait for this before it sends the body.
   if (expectsContinue(*parser_)) return doContinue();
   doReadBody();
@@ -100,8 +136,7 @@ void Connection::onReadHeader(beast::error_code ec, std::size_t) {
 
 void Connection::doContinue() {
   stream_.expires_after(shared_.options.idleTimeout);
-  boost::asio::async_write(stream_, boost::asio::buffer(kContinue),
-                           beast::bind_front_handler(&Connection::onContinue, shared_from_this()));
+  boost::asio::async_write(stream_, boost::asio::buffer(kContinue), guarded(&Connection::onContinue));
 }
 
 void Connection::onContinue(beast::error_code ec, std::size_t) {
@@ -113,16 +148,28 @@ void Connection::onContinue(beast::error_code ec, std::size_t) {
 void Connection::doReadBody() {
   if (parser_->is_done()) return onRequest();
   stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_read(stream_, buffer_, *parser_,
-                        beast::bind_front_handler(&Connection::onReadBody, shared_from_this()));
+  beasthttp::async_read(stream_, buffer_, *parser_, guarded(&Connection::onReadBody));
 }
 
 void Connection::onReadBody(beast::error_code ec, std::size_t) {
   if (ec == beast::error::timeout) return;
+  if (ec == beasthttp::error::header_limit || ec == beasthttp::error::buffer_overflow) {
+    return answerAndClose(431);
+  }
   if (ec == beasthttp::error::body_limit) return answerAndClose(413);
   if (isMalformed(ec)) return answerAndClose(400);
   if (ec) return fail(ec, "read");
+  if (framingExceedsTheHeadBound()) return answerAndClose(431);
   onRequest();
+}
+
+void Connection::countChunkExtension(std::string_view extension, beast::error_code& ec) {
+  framingBytes_ += extension.size();
+  if (framingBytes_ > shared_.options.maxRequestHeaderBytes) ec = beasthttp::error::header_limit;
+}
+
+bool Connection::framingExceedsTheHeadBound() const {
+  return framingBytes_ + fieldBytesAfter(parser_->get(), headFields_) > shared_.options.maxRequestHeaderBytes;
 }
 
 void Connection::onRequest() {
@@ -147,11 +194,25 @@ void Connection::dispatch(Request request) {
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),
                            request = std::move(request)]() mutable {
-    Response response = pipeline->handle(request);
-    gate->post([weak, response = std::move(response)]() mutable {
-      if (const auto self = weak.lock()) self->onAnswered(std::move(response));
+    // The pipeline answers every failure of a handler; this only keeps the connection from waiting for
+    // ever should something still escape it.
+    std::optional<Response> response;
+    std::exception_ptr failure;
+    try {
+      response = pipeline->handle(request);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    gate->post([weak, response = std::move(response), failure]() mutable {
+      if (const auto self = weak.lock())
+        self->guarded(&Connection::onWorkerDone, failure)(std::move(response));
     });
   });
+}
+
+void Connection::onWorkerDone(std::exception_ptr failure, std::optional<Response> response) {
+  if (failure) return abandon(failure);
+  onAnswered(std::move(*response));
 }
 
 void Connection::onAnswered(Response response) {
@@ -171,11 +232,12 @@ void Connection::onAnswered(Response response) {
 void Connection::doWrite(WireResponse message, bool close) {
   answer_ = std::move(message);
   stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_write(stream_, answer_,
-                         beast::bind_front_handler(&Connection::onWrite, shared_from_this(), close));
+  beasthttp::async_write(stream_, answer_, guarded(&Connection::onWrite, close));
 }
 
 void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {
+  // A large answer would otherwise stay allocated for as long as the connection is kept alive.
+  answer_ = {};
   finishRequest();
   if (ec == beast::error::timeout) return;
   if (ec) return fail(ec, "write");
@@ -192,8 +254,7 @@ void Connection::answerAndClose(int status) {
 
 void Connection::doDrain() {
   stream_.expires_after(shared_.options.idleTimeout);
-  stream_.async_read_some(boost::asio::buffer(drainBuffer_),
-                          beast::bind_front_handler(&Connection::onDrain, shared_from_this()));
+  stream_.async_read_some(boost::asio::buffer(drainBuffer_), guarded(&Connection::onDrain));
 }
 
 void Connection::onDrain(beast::error_code ec, std::size_t bytes) {
@@ -211,6 +272,12 @@ void Connection::finishRequest() {
 
 void Connection::fail(beast::error_code ec, const char* what) {
   logger().log(log::Level::Debug, std::string(what) + ": " + ec.message());
+}
+
+void Connection::abandon(std::exception_ptr failure) {
+  logger().error("Handling a connection failed; it is closed", failure);
+  answerWait_.cancel();
+  stream_.close();
 }
 
 }  // namespace quorvane::platform::http

@@ -13,8 +13,12 @@
 #include <boost/beast/http/parser.hpp>
 
 #include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace quorvane::platform::http {
 
@@ -38,6 +42,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onReadBody(boost::beast::error_code ec, std::size_t bytes);
   void onRequest();
   void dispatch(Request request);
+  // Back on the poller thread with the worker's answer, or with what escaped the pipeline.
+  void onWorkerDone(std::exception_ptr failure, std::optional<Response> response);
   void onAnswered(Response response);
   void doWrite(WireResponse message, bool close);
   void onWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
@@ -46,12 +52,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void onDrain(boost::beast::error_code ec, std::size_t bytes);
   void finishRequest();
   void fail(boost::beast::error_code ec, const char* what);
+  // Wraps a completion step so that nothing it throws leaves the poller thread.
+  template <class Step, class... Bound>
+  auto guarded(Step step, Bound... bound);
+  // Logs a failure that escaped a step and closes the connection.
+  void abandon(std::exception_ptr failure);
+  void countChunkExtension(std::string_view extension, boost::beast::error_code& ec);
+  // Once the body is read: whether the trailer fields took the framing past the head's bound.
+  bool framingExceedsTheHeadBound() const;
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   SharedState& shared_;
   std::shared_ptr<Listener> listener_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  // The parser keeps only a reference to it, so it lives as long as the connection.
+  std::function<void(std::uint64_t, std::string_view, boost::beast::error_code&)> onChunkHeader_;
+  // The request's framing beside its body: the head, then every chunk extension and trailer field, all
+  // under the head's bound.
+  std::size_t framingBytes_ = 0;
+  std::size_t headFields_ = 0;
   WireResponse answer_;
   // Never expires; its pending wait keeps the connection alive in the poller's context while a worker
   // holds the request, so that stopping the server frees it.

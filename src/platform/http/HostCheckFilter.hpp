@@ -8,7 +8,8 @@ namespace quorvane::platform::http {
 
 // Registered right after the cross-origin filter, at the same precedence, so that its refusal still carries
 // the cross-origin headers and a preflight (answered by that filter) never reaches it. A request without
-// "Host" (HTTP/1.0) passes: no page names a host it does not send.
+// "Host" (HTTP/1.0) passes: no page names a host it does not send. For an absolute-form target, "Host" holds
+// the authority of the target, which is the one that counts.
 class HostCheckFilter : public Filter {
  public:
   explicit HostCheckFilter(LocalHosts hosts) : hosts_(std::move(hosts)) {}

@@ -1,6 +1,7 @@
 // Lifecycle of the server: binding, thread start, graceful shutdown and stop.
 #include "platform/http/HttpServer.hpp"
 
+#include "platform/http/GuardedRun.hpp"
 #include "platform/http/Listener.hpp"
 #include "platform/http/PortInUseError.hpp"
 #include "platform/log/ThreadName.hpp"
@@ -74,12 +75,12 @@ void HttpServer::startThreads() {
   acceptWork_.emplace(acceptContext_->get_executor());
   pollerThread_ = std::thread([this, name = prefix + "-Poller"] {
     log::setThreadName(name);
-    pollerContext_->run();
+    runGuarded(*pollerContext_, logger_);
   });
   asio::post(*acceptContext_, [listener = listener_] { listener->run(); });
   acceptorThread_ = std::thread([this, name = prefix + "-Acceptor"] {
     log::setThreadName(name);
-    acceptContext_->run();
+    runGuarded(*acceptContext_, logger_);
   });
 }
 

@@ -36,15 +36,20 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-// The path-and-query part of an absolute-form target, or of an origin-form one as it is.
-std::optional<std::string_view> originPart(std::string_view target) {
-  if (target.starts_with('/')) return target;
+struct TargetParts {
+  std::optional<std::string_view> authority;
+  std::string_view origin;
+};
+
+// The authority and the path-and-query part of an absolute-form target, or an origin-form one as it is.
+std::optional<TargetParts> splitTarget(std::string_view target) {
+  if (target.starts_with('/')) return TargetParts{std::nullopt, target};
   for (std::string_view scheme : {"http://", "https://"}) {
     if (!startsWithIgnoreCase(target, scheme)) continue;
     const std::string_view rest = target.substr(scheme.size());
     const auto pathStart = rest.find_first_of("/?");
-    if (pathStart == std::string_view::npos) return std::string_view("/");
-    return rest.substr(pathStart);
+    if (pathStart == std::string_view::npos) return TargetParts{rest, "/"};
+    return TargetParts{rest.substr(0, pathStart), rest.substr(pathStart)};
   }
   return std::nullopt;
 }
@@ -52,16 +57,19 @@ std::optional<std::string_view> originPart(std::string_view target) {
 }  // namespace
 
 std::optional<RequestTarget> parseRequestTarget(std::string_view target) {
-  const std::optional<std::string_view> origin = originPart(target);
-  if (!origin) return std::nullopt;
-  const auto question = origin->find('?');
-  std::string_view rawPath = origin->substr(0, question);
+  const std::optional<TargetParts> parts = splitTarget(target);
+  if (!parts) return std::nullopt;
+  const std::string_view origin = parts->origin;
+  const auto question = origin.find('?');
+  std::string_view rawPath = origin.substr(0, question);
   if (rawPath.empty()) rawPath = "/";
   std::optional<std::string> path = percentDecode(rawPath);
   if (!path) return std::nullopt;
   std::string query =
-      question == std::string_view::npos ? std::string() : std::string(origin->substr(question + 1));
-  return RequestTarget{std::move(*path), std::move(query)};
+      question == std::string_view::npos ? std::string() : std::string(origin.substr(question + 1));
+  std::optional<std::string> authority;
+  if (parts->authority) authority.emplace(*parts->authority);
+  return RequestTarget{std::move(*path), std::move(query), std::move(authority)};
 }
 
 }  // namespace quorvane::platform::http

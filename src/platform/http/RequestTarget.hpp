@@ -10,6 +10,8 @@ namespace quorvane::platform::http {
 struct RequestTarget {
   std::string path;
   std::string query;
+  // The host and port of an absolute-form target, as written; nothing for the origin form.
+  std::optional<std::string> authority;
 };
 
 // Accepts the origin form ("/a/b?q") and the absolute form ("http://host/a/b?q"), whose path defaults to

@@ -9,6 +9,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace quorvane::platform::client {
 namespace {
 
@@ -114,6 +116,34 @@ std::string repeated(std::string_view text, std::size_t times) {
   return out;
 }
 
+std::string chunkedReply(const std::string& chunks, const std::string& trailers,
+                         const std::string& head = "") {
+  return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + head + "\r\n" + chunks + "0\r\n" + trailers +
+         "\r\n";
+}
+
+std::string fields(std::size_t count, std::size_t valueBytes) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += "X-F" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+  return text;
+}
+
+// A chunk of `size` bytes.
+std::string chunk(std::size_t size) {
+  std::ostringstream line;
+  line << std::hex << size << "\r\n";
+  return line.str() + std::string(size, 'b') + "\r\n";
+}
+
+std::string extendedChunks(std::size_t count, std::size_t extensionBytes) {
+  std::string chunks;
+  for (std::size_t i = 0; i < count; ++i) chunks += "1;x=" + std::string(extensionBytes, 'e') + "\r\nx\r\n";
+  return chunks;
+}
+
+constexpr std::size_t kKilobyte = 1024;
+
 class BrokenReply : public testing::TestWithParam<std::pair<const char*, Reply>> {};
 
 TEST_P(BrokenReply, FailsTheRequest) {
@@ -125,20 +155,37 @@ TEST_P(BrokenReply, FailsTheRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, BrokenReply,
-    testing::Values(std::pair{"NotHttp", raw("SSH-2.0-OpenSSH\r\n\r\n")},
-                    std::pair{"BadStatusLine", raw("HTTP/1.1 2OO OK\r\nContent-Length: 0\r\n\r\n")},
-                    std::pair{"BadHeaderLine", raw("HTTP/1.1 200 OK\r\nno colon here\r\n\r\n")},
-                    std::pair{"BadChunk", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")},
-                    std::pair{"ClosedInTheHead", raw("HTTP/1.1 200 OK\r\nContent-")},
-                    std::pair{"ClosedAfterAnInterimReply", raw("HTTP/1.1 100 Continue\r\n\r\n")},
-                    std::pair{"InterimRepliesAboveTheLimitOfOneHead",
-                              raw(repeated("HTTP/1.1 100 Continue\r\n\r\n", kMaxReplyHeaderBytes / 25 + 1) +
-                                  "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
-                    std::pair{"ClosedInTheBody", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n<RD")},
-                    std::pair{"HeadAboveItsLimit",
-                              replyOf({{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}})},
-                    std::pair{"BodyAboveItsLimit", raw("HTTP/1.1 200 OK\r\nContent-Length: " +
-                                                       std::to_string(kMaxReplyBodyBytes + 1) + "\r\n\r\n")}),
+    testing::Values(
+        std::pair{"NotHttp", raw("SSH-2.0-OpenSSH\r\n\r\n")},
+        std::pair{"BadStatusLine", raw("HTTP/1.1 2OO OK\r\nContent-Length: 0\r\n\r\n")},
+        std::pair{"BadHeaderLine", raw("HTTP/1.1 200 OK\r\nno colon here\r\n\r\n")},
+        std::pair{"BadChunk", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")},
+        std::pair{"ClosedInTheHead", raw("HTTP/1.1 200 OK\r\nContent-")},
+        std::pair{"ClosedAfterAnInterimReply", raw("HTTP/1.1 100 Continue\r\n\r\n")},
+        std::pair{"InterimRepliesAboveTheLimitOfOneHead",
+                  raw(repeated("HTTP/1.1 100 Continue\r\n\r\n", kMaxReplyHeaderBytes / 25 + 1) +
+                      "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
+        std::pair{"ClosedInTheBody", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n<RD")},
+        std::pair{"HeadAboveItsLimit", replyOf({{"X-Filler", std::string(kMaxReplyHeaderBytes, 'x')}})},
+        std::pair{"BodyAboveItsLimit", raw("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                           std::to_string(kMaxReplyBodyBytes + 1) + "\r\n\r\n")},
+        std::pair{"ChunkedBodyAboveItsLimit",
+                  raw(chunkedReply(chunk(kMaxReplyBodyBytes / 2) + chunk(kMaxReplyBodyBytes / 2 + 1), ""))},
+        std::pair{"TrailerValueOf64Kilobytes",
+                  raw(chunkedReply("1\r\nx\r\n", "X-T: " + std::string(65535, 'v') + "\r\n"))},
+        std::pair{"TrailerNameOf70000Bytes",
+                  raw(chunkedReply("1\r\nx\r\n", std::string(70000, 'N') + ": v\r\n"))},
+        std::pair{"TrailersAboveTheHeadLimitTogether",
+                  raw(chunkedReply("1\r\nx\r\n", fields(kMaxReplyHeaderBytes / kKilobyte + 1, kKilobyte)))},
+        std::pair{"HeadAndTrailersAboveTheLimitTogether",
+                  raw(chunkedReply("1\r\nx\r\n", fields(1, kMaxReplyHeaderBytes / 2),
+                                   fields(1, kMaxReplyHeaderBytes / 2)))},
+        std::pair{"ChunkExtensionAboveTheHeadLimit",
+                  raw(chunkedReply(extendedChunks(1, kMaxReplyHeaderBytes), ""))},
+        std::pair{"ChunkExtensionsAboveTheHeadLimitTogether",
+                  raw(chunkedReply(extendedChunks(kMaxReplyHeaderBytes / kKilobyte + 1, kKilobyte), ""))},
+        std::pair{"StatusCodeOfTwoDigitsWithoutReason", raw("HTTP/1.1 20\r\nContent-Length: 0\r\n\r\n")},
+        std::pair{"BareStatusLineEndingInLineFeed", raw("HTTP/1.1 200\nContent-Length: 0\r\n\r\n")}),
     [](const auto& info) { return std::string(info.param.first); });
 
 TEST(PeerThatClosesOnAccept, FailsOverHttpAndHttps) {
@@ -165,6 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"Chunked", raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                              "b\r\n<RDService \r\n10\r\nstatus=\"READY\"/>\r\n0\r\n\r\n")},
                     std::pair{"UntilClose", raw("HTTP/1.1 200 OK\r\n\r\n<RDService status=\"READY\"/>")},
+                    std::pair{"StatusLineWithoutReasonOrItsBlank",
+                              raw("HTTP/1.1 200\r\nContent-Length: 27\r\n\r\n<RDService status=\"READY\"/>")},
+                    std::pair{"ChunkedWithExtensionsAndTrailersWithinTheHeadLimit",
+                              raw(chunkedReply("b;a=1\r\n<RDService \r\n10;b=\"2\"\r\nstatus=\"READY\"/>\r\n",
+                                               fields(8, kKilobyte)))},
                     std::pair{
                         "AfterInterimReplies",
                         raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"

@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Codings, ReplyCoding,
                                          CodingCase{"UnknownCompress", BodyCoding::Zlib, "compress", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With a share of its own, as each request has.
+void decode(ClientReply& reply) {
+  ReplyMemory memory;
+  decodeContent(reply, memory);
+}
+
 ClientReply replyWith(std::string body, std::string contentEncoding) {
   return {200, {{"Content-Encoding", std::move(contentEncoding)}, {"Content-Length", "1"}}, std::move(body)};
 }
@@ -51,7 +57,7 @@ ClientReply replyWith(std::string body, std::string contentEncoding) {
 TEST(ContentDecoding, UndoesStackedCodingsLastAppliedFirst) {
   ClientReply reply =
       replyWith(encodeBody(encodeBody("<RDService/>", BodyCoding::Gzip), BodyCoding::Zlib), "gzip, deflate");
-  decodeContent(reply);
+  decode(reply);
   EXPECT_EQ(reply.body, "<RDService/>");
   EXPECT_EQ(findHeader(reply.headers, "Content-Encoding"), nullptr);
   EXPECT_EQ(findHeader(reply.headers, "Content-Length"), nullptr);
@@ -60,11 +66,11 @@ TEST(ContentDecoding, UndoesStackedCodingsLastAppliedFirst) {
 TEST(ContentDecoding, StopsAtAnUnknownCodingAndKeepsItNamed) {
   const std::string inner = "opaque-br-bytes";
   ClientReply outerUnknown = replyWith(encodeBody(inner, BodyCoding::Gzip), "gzip, br");
-  decodeContent(outerUnknown);
+  decode(outerUnknown);
   EXPECT_EQ(outerUnknown.body, encodeBody(inner, BodyCoding::Gzip));
 
   ClientReply innerUnknown = replyWith(encodeBody(inner, BodyCoding::Gzip), "br, gzip");
-  decodeContent(innerUnknown);
+  decode(innerUnknown);
   EXPECT_EQ(innerUnknown.body, inner);
   ASSERT_NE(findHeader(innerUnknown.headers, "Content-Encoding"), nullptr);
   EXPECT_EQ(*findHeader(innerUnknown.headers, "Content-Encoding"), "br");
@@ -73,13 +79,13 @@ TEST(ContentDecoding, StopsAtAnUnknownCodingAndKeepsItNamed) {
 TEST(ContentDecoding, ReadsEveryMemberOfAGzipBody) {
   ClientReply reply =
       replyWith(encodeBody("<RD", BodyCoding::Gzip) + encodeBody("Service/>", BodyCoding::Gzip), "gzip");
-  decodeContent(reply);
+  decode(reply);
   EXPECT_EQ(reply.body, "<RDService/>");
 }
 
 TEST(ContentDecoding, LeavesAnEmptyBodyAlone) {
   ClientReply reply = replyWith("", "gzip");
-  decodeContent(reply);
+  decode(reply);
   EXPECT_EQ(reply.body, "");
 }
 
@@ -87,7 +93,7 @@ TEST(ContentDecoding, FailsForABodyThatIsNotInItsCoding) {
   const std::string gzip = encodeBody("<RDService status=\"READY\"/>", BodyCoding::Gzip);
   for (std::string body : {std::string("plain text, not gzip"), gzip.substr(0, gzip.size() / 2)}) {
     ClientReply reply = replyWith(body, "gzip");
-    EXPECT_THROW(decodeContent(reply), ClientError) << body.size();
+    EXPECT_THROW(decode(reply), ClientError) << body.size();
   }
 }
 
@@ -95,7 +101,7 @@ TEST(ContentDecoding, FailsForABodyThatInflatesBeyondTheBound) {
   ClientReply reply =
       replyWith(encodeBody(std::string(kMaxDecodedBodyBytes + 1, '\0'), BodyCoding::Gzip), "gzip");
   ASSERT_LT(reply.body.size(), 1024u * 1024u);
-  EXPECT_THROW(decodeContent(reply), ClientError);
+  EXPECT_THROW(decode(reply), ClientError);
 }
 
 }  // namespace

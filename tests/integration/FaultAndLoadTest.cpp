@@ -1,0 +1,151 @@
+// The running program under many captures at once and under RD services that send the largest replies its
+// bounds admit: every capture is answered, threads and memory come back, and memory stays under its ceiling.
+#include "WebBridge.hpp"
+#include "platform/client/ReplyReader.hpp"
+#include "support/FreeLoopbackPort.hpp"
+#include "support/RdDocuments.hpp"
+#include "support/RdSimulator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvane::testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kConcurrent = 200;
+constexpr std::size_t kCapturesPerRound = 1000;
+// What the program may hold resident while hostile RD services send their largest replies at once.
+constexpr long kMemoryCeilingKilobytes = 128 * 1024;
+// A sanitizer's shadow memory and quarantine make the resident figures of its builds say nothing about the
+// program's own; those builds check everything else.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+constexpr const char* kPidOptions = "<PidOptions ver=\"1.0\"><Opts env=\"P\"/></PidOptions>";
+
+// A number field of /proc/<pid>/status ("Threads", "VmRSS", "VmHWM"), in its own unit.
+long statusField(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+  }
+  ADD_FAILURE() << "no " << name << " for process " << pid;
+  return -1;
+}
+
+// Sends `count` captures, `concurrent` at a time, and counts the answers by status (0: no answer).
+std::map<int, std::size_t> captureAll(std::uint16_t port, std::size_t count, std::size_t concurrent) {
+  std::mutex mutex;
+  std::map<int, std::size_t> statuses;
+  std::vector<std::thread> senders;
+  for (std::size_t sender = 0; sender < concurrent; ++sender) {
+    senders.emplace_back([&, share = count / concurrent + (sender < count % concurrent ? 1 : 0)] {
+      for (std::size_t i = 0; i < share; ++i) {
+        int status = 0;
+        try {
+          status =
+              exchange(port, {.method = "POST", .target = "/bridge/capture", .body = kPidOptions}).status;
+        } catch (const std::exception&) {
+        }
+        std::lock_guard lock(mutex);
+        ++statuses[status];
+      }
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  return statuses;
+}
+
+// The thread count once it has come down to `idle`, or what it still was after a bounded wait.
+long threadsOnceIdle(pid_t pid, long idle) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  long threads = statusField(pid, "Threads");
+  while (threads > idle && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    threads = statusField(pid, "Threads");
+  }
+  return threads;
+}
+
+// The program scanning one RD port, its extra workers retiring after half a second idle.
+WebBridge startLoadBridge(std::uint16_t rdPort) {
+  WebBridge bridge;
+  bridge.port = freeLoopbackPort();
+  bridge.process = std::make_unique<BridgeProcess>(
+      BridgeOptions{.args = {"--server.port=" + std::to_string(bridge.port),
+                             "--bridge.rd-service.initialport=" + std::to_string(rdPort),
+                             "--bridge.rd-service.maxport=" + std::to_string(rdPort)},
+                    .environment = {{"TALVESSA_TEST_WORKER_IDLE_MS", "500"}}});
+  return bridge;
+}
+
+TEST(FaultAndLoad, ThousandCapturesTwoHundredAtOnceAreAllAnsweredAndThreadsAndMemoryComeBack) {
+  RdSimulator simulator;
+  Reply slowCapture = Reply::capture();
+  slowCapture.delay = 1s;
+  const WebBridge bridge =
+      startLoadBridge(simulator.listenHttp(Behaviour::rdService(Reply::discovery(), slowCapture)));
+  ASSERT_TRUE(bridge.process->started()) << bridge.process->output();
+  const pid_t pid = bridge.process->process().pid();
+  const long idleThreads = statusField(pid, "Threads");
+
+  std::vector<long> residentAfterRound;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const std::map<int, std::size_t> statuses = captureAll(bridge.port, kCapturesPerRound, kConcurrent);
+    EXPECT_EQ(statuses, (std::map<int, std::size_t>{{200, kCapturesPerRound}}));
+    EXPECT_EQ(threadsOnceIdle(pid, idleThreads), idleThreads);
+    residentAfterRound.push_back(statusField(pid, "VmRSS"));
+  }
+  // The first round grows the pools and the allocator's arenas to what the load needs; later rounds reuse
+  // them.
+  if (!kMemoryIsMeasured) return;
+  EXPECT_LE(residentAfterRound[2], residentAfterRound[1] + residentAfterRound[1] / 10)
+      << residentAfterRound[0] << " " << residentAfterRound[1] << " kB before";
+}
+
+TEST(FaultAndLoad, LargestAdmittedRepliesFromTwentyConnectionsAtOnceStayUnderTheMemoryCeiling) {
+  constexpr std::size_t kHostile = 20;
+  // A readable capture reply padded to the bound, and one that inflates to it from a few kilobytes.
+  Reply largest = Reply::capture();
+  largest.body += std::string(platform::client::kMaxReplyBodyBytes - largest.body.size(), ' ');
+  largest.delay = 300ms;
+  struct Round {
+    const char* name;
+    Behaviour behaviour;
+  };
+  const Round rounds[] = {
+      {"plain", Behaviour::rdService(Reply::discovery(), largest)},
+      {"gzip",
+       Behaviour::encoded(BodyCoding::Gzip, "gzip", Behaviour::rdService(Reply::discovery(), largest))},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    RdSimulator simulator;
+    const WebBridge bridge = startWebBridge(simulator.listenHttp(round.behaviour));
+    ASSERT_TRUE(bridge.process->started()) << bridge.process->output();
+    const std::map<int, std::size_t> statuses = captureAll(bridge.port, kHostile, kHostile);
+    EXPECT_EQ(statuses.count(0), 0u) << "every capture is answered";
+    // Replies past what all of them may hold together fail as their capture's failure result.
+    EXPECT_TRUE(statuses.contains(200));
+    if (kMemoryIsMeasured) {
+      EXPECT_LT(statusField(bridge.process->process().pid(), "VmHWM"), kMemoryCeilingKilobytes);
+    }
+    EXPECT_EQ(bridge.send({.target = "/bridge/health"}).body, "OK");
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testsupport
