@@ -14,6 +14,15 @@ constexpr std::array<std::string_view, 3> kProducible = {kManagementV3Json, kMan
 
 std::string_view subtypeOf(std::string_view type) { return type.substr(type.find('/') + 1); }
 
+// Beyond MediaRange::admits, a suffix wildcard: "application/*+json" takes every "+json" type and
+// "application/json" itself.
+bool admits(const http::MediaRange& range, std::string_view subtype) {
+  if (range.quality <= 0 || !range.subtype.starts_with("*+") || range.type != "application")
+    return range.admits("application", subtype);
+  const std::string_view suffix = std::string_view(range.subtype).substr(1);
+  return subtype.ends_with(suffix) || subtype == suffix.substr(1);
+}
+
 bool refuses(const std::vector<http::MediaRange>& ranges, std::string_view type) {
   return std::any_of(ranges.begin(), ranges.end(), [&](const http::MediaRange& range) {
     return range.quality <= 0 && range.type == "application" && range.subtype == subtypeOf(type);
@@ -29,7 +38,7 @@ std::optional<std::string_view> managementContentType(const http::Request& reque
   if (!parsed) return std::nullopt;
   for (const http::MediaRange& range : http::byPreference(*parsed)) {
     for (const std::string_view type : kProducible) {
-      if (range.admits("application", subtypeOf(type)) && !refuses(*parsed, type)) return type;
+      if (admits(range, subtypeOf(type)) && !refuses(*parsed, type)) return type;
     }
   }
   return std::nullopt;
