@@ -1,4 +1,3 @@
-#include "platform/http/ErrorStatus.hpp"
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
