@@ -282,6 +282,8 @@ TEST(ManagementHealth, FreeSpaceBelowTheThresholdTurnsHealthDownWithAWarning) {
   // Nothing else changes.
   EXPECT_EQ(exchange(port, {.target = "/bridge/health"}).body, "OK");
 
+  // The line is written before the answer, but reaches the test through a pipe of its own.
+  ASSERT_TRUE(bridge.process().waitForLine("Free disk space", std::chrono::seconds(10))) << bridge.output();
   const std::vector<std::string> warnings = linesWith(bridge.output(), "Free disk space");
   ASSERT_EQ(warnings.size(), 1u) << bridge.output();
   const std::regex line(".* WARN .* : Free disk space at path '" + bridge.workingDirectory().string() +

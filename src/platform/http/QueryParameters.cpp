@@ -4,15 +4,22 @@
 #include "platform/text/Utf8.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
 
 namespace quorvane::platform::http {
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The byte of the escape "%XX" at `at`; nothing when no two hexadecimal digits follow the "%".
+std::optional<char> escapedByte(std::string_view text, std::size_t at) {
+  if (at + 3 > text.size() || !std::isxdigit(static_cast<unsigned char>(text[at + 1])) ||
+      !std::isxdigit(static_cast<unsigned char>(text[at + 2]))) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  std::from_chars(text.data() + at + 1, text.data() + at + 3, value, 16);
+  return static_cast<char>(value);
 }
 
 std::string decoded(std::string_view text) {
@@ -22,8 +29,9 @@ std::string decoded(std::string_view text) {
       bytes += ' ';
       continue;
     }
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    const std::optional<char> escaped = text[i] == '%' ? escapedByte(text, i) : std::nullopt;
+    if (escaped) {
+      bytes += *escaped;
       i += 2;
       continue;
     }

@@ -25,7 +25,10 @@ std::pair<std::string_view, std::optional<std::string_view>> nextSegment(std::st
 }  // namespace
 
 bool pathMatches(std::string_view pattern, std::string_view path) {
-  if (pattern.find('{') == std::string_view::npos) return pattern == path;
+  const auto firstParameter = pattern.find('{');
+  if (firstParameter == std::string_view::npos) return pattern == path;
+  // Most paths differ from a pattern in its literal start; they need no segment walk.
+  if (!path.starts_with(pattern.substr(0, firstParameter))) return false;
   std::optional<std::string_view> patternRest = pattern;
   std::optional<std::string_view> pathRest = path;
   while (patternRest && pathRest) {

@@ -17,9 +17,10 @@ namespace quorvane::platform::http {
 
 // Request attributes the router leaves for the filters that look at the answer afterwards: the path pattern
 // of the route that took the request ("/**" for a static file, "/" for the welcome page; absent when nothing
-// took it), and the type of the failure that escaped a handler.
-inline constexpr std::string_view kRoutePatternAttribute = "quorvane.http.routePattern";
-inline constexpr std::string_view kHandlerFailureAttribute = "quorvane.http.handlerFailure";
+// took it), and the type of the failure that escaped a handler. Short names, so that setting them on every
+// request allocates no key.
+inline constexpr std::string_view kRoutePatternAttribute = "routePattern";
+inline constexpr std::string_view kHandlerFailureAttribute = "handlerFailure";
 
 // Runs after a route, the welcome page or the static files took the request and before its handler.
 // Returns false when it has answered the request itself (such as 403 for a refused cross-origin request);
