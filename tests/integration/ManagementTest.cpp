@@ -52,26 +52,10 @@ std::vector<std::string> meterNames(const std::string& body) {
   return names;
 }
 
-class Management : public ::testing::Test {
+class Management : public SharedWebBridge {
  protected:
-  static void SetUpTestSuite() {
-    simulator_ = new RdSimulator();
-    bridge_ = new WebBridge(startWebBridge(simulator_->listenHttp(Behaviour::ready())));
-  }
-  static void TearDownTestSuite() {
-    delete bridge_;
-    delete simulator_;
-  }
-  void SetUp() override { ASSERT_TRUE(bridge_->process->started()) << bridge_->process->output(); }
-
   static std::string origin() { return "http://127.0.0.1:" + std::to_string(bridge_->port); }
-
-  static RdSimulator* simulator_;
-  static WebBridge* bridge_;
 };
-
-RdSimulator* Management::simulator_ = nullptr;
-WebBridge* Management::bridge_ = nullptr;
 
 struct RequestCase {
   std::string method;
