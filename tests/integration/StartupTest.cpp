@@ -32,6 +32,8 @@ TEST(Startup, LogsTheStartLinesInOrderAndLayout) {
       "No active profile set, falling back to 1 default profile: \"default\"",
       "HTTP server initialized with port " + port(http) + " (http)",
       "Root web application context: initialization completed in ",
+      "Adding welcome page: built-in resource [static/index.html]",
+      "Exposing 3 endpoints beneath base path '/actuator'",
       "HTTP server started on port " + port(http) + " (http) with context path '/'",
       "Started TalvessaApplication in ",
   };

@@ -13,31 +13,15 @@ namespace quorvane::testsupport {
 namespace {
 using ::testing::HasSubstr;
 
-class WebAnswers : public ::testing::Test {
+class WebAnswers : public SharedWebBridge {
  protected:
-  static void SetUpTestSuite() {
-    simulator_ = new RdSimulator();
-    bridge_ = new WebBridge(startWebBridge(simulator_->listenHttp(Behaviour::ready())));
-  }
-  static void TearDownTestSuite() {
-    delete bridge_;
-    delete simulator_;
-  }
-  void SetUp() override { ASSERT_TRUE(bridge_->process->started()) << bridge_->process->output(); }
-
   static HttpAnswer get(std::string target, std::optional<std::string> accept = std::nullopt,
                         std::string method = "GET") {
     HttpExchange request{.method = std::move(method), .target = std::move(target)};
     if (accept) request.headers.emplace_back("Accept", *accept);
     return bridge_->send(request);
   }
-
-  static RdSimulator* simulator_;
-  static WebBridge* bridge_;
 };
-
-RdSimulator* WebAnswers::simulator_ = nullptr;
-WebBridge* WebAnswers::bridge_ = nullptr;
 
 struct FormCase {
   std::optional<std::string> accept;

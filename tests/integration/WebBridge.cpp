@@ -26,6 +26,23 @@ WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& o
   return bridge;
 }
 
+RdSimulator* SharedWebBridge::simulator_ = nullptr;
+WebBridge* SharedWebBridge::bridge_ = nullptr;
+
+void SharedWebBridge::SetUpTestSuite() {
+  simulator_ = new RdSimulator();
+  bridge_ = new WebBridge(startWebBridge(simulator_->listenHttp(Behaviour::ready())));
+}
+
+void SharedWebBridge::TearDownTestSuite() {
+  delete bridge_;
+  bridge_ = nullptr;
+  delete simulator_;
+  simulator_ = nullptr;
+}
+
+void SharedWebBridge::SetUp() { ASSERT_TRUE(bridge_->process->started()) << bridge_->process->output(); }
+
 std::string demonstrationPage() {
   std::ifstream file(std::string(TALVESSA_SOURCE_DIR) + "/resources/static/index.html", std::ios::binary);
   std::ostringstream bytes;

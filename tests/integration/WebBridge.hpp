@@ -4,6 +4,9 @@
 
 #include "support/BridgeProcess.hpp"
 #include "support/LoopbackHttp.hpp"
+#include "support/RdSimulator.hpp"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,18 @@ struct WebBridge {
 // `origins` replace the built-in allowed-origin list when not empty; `extraArgs` go last.
 WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& origins = {},
                          const std::vector<std::string>& extraArgs = {});
+
+// A suite's one program, scanning one simulated ready RD service, started before its first test and ended
+// after its last.
+class SharedWebBridge : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  static RdSimulator* simulator_;
+  static WebBridge* bridge_;
+};
 
 // The demonstration page as built into the program.
 std::string demonstrationPage();

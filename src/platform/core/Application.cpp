@@ -21,6 +21,7 @@
 #include "platform/log/LineBreak.hpp"
 #include "platform/log/LogSetup.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/management/Management.hpp"
 #include "platform/resources/Resources.hpp"
 #include "platform/settings/Settings.hpp"
 
@@ -110,18 +111,40 @@ http::PipelineHooks webHooks(ComponentRegistry& registry) {
   return hooks;
 }
 
+management::ManagementOptions managementOptions(const settings::Settings& settings,
+                                                const http::ServerOptions& server,
+                                                const std::string& className) {
+  management::ManagementOptions options;
+  options.exposureInclude =
+      settings.getList("management.endpoints.web.exposure.include").value_or(std::vector<std::string>{});
+  options.processStart =
+      std::chrono::system_clock::now() -
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - processStart());
+  options.workingDirectory = std::filesystem::current_path();
+  options.diskSpaceThreshold = management::diskSpaceThreshold();
+  options.port = server.port;
+  options.applicationClass = className;
+  return options;
+}
+
 http::RequestPipeline pipeline(ComponentRegistry& registry,
                                std::vector<std::shared_ptr<http::Filter>> filters,
-                               const http::ServerOptions& options) {
+                               const http::ServerOptions& options, const management::Management& management) {
   http::RouteTable serviceRoutes(http::kServiceRouteOrder);
   for (const auto& source : registry.getAll<http::RouteSource>()) source->addRoutes(serviceRoutes);
   // Right after the registry's filters, at the same precedence: its refusal still carries the cross-origin
   // headers, and the preflights that the cross-origin filter answers never reach it.
   filters.push_back(std::make_shared<http::HostCheckFilter>(http::LocalHosts(options.address)));
-  http::RequestPipeline built(std::move(filters), {std::move(serviceRoutes)}, webHooks(registry));
+  http::PipelineHooks hooks = webHooks(registry);
+  hooks.observer = management.observer();
+  std::vector<http::RouteTable> tables;
+  tables.push_back(management.routes());
+  tables.push_back(std::move(serviceRoutes));
+  http::RequestPipeline built(std::move(filters), std::move(tables), std::move(hooks));
   if (const std::optional<std::string> page = built.welcomePage()) {
     welcomeLog.info("Adding welcome page: built-in resource [" + *page + "]");
   }
+  management.logExposure();
   return built;
 }
 
@@ -179,16 +202,20 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   appLog.info("No active profile set, falling back to 1 default profile: \"default\"");
 
   std::shared_ptr<http::HttpServer> server;
+  std::shared_ptr<management::Management> management;
   try {
     const Clock::time_point contextStart = Clock::now();
     http::ServerOptions options = serverOptions(*settings);
     std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
     server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
     server->initialize();
+    management =
+        std::make_shared<management::Management>(managementOptions(*settings, options, definition.className));
+    management->bindServer(server);
     webLog.info("Root web application context: initialization completed in " +
                 std::to_string(millisSince(contextStart)) + " ms");
     registry->createAll();
-    server->setPipeline(pipeline(*registry, std::move(filters), options));
+    server->setPipeline(pipeline(*registry, std::move(filters), options, *management));
     server->start();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
@@ -196,11 +223,14 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
     cancelStartup(failure);
   }
 
-  watchShutdownSignals([server] {
+  watchShutdownSignals([server, management] {
     server->shutdownGracefully();
     server->stop();
+    management->close();
   });
+  const std::chrono::duration<double> started = Clock::now() - runStart;
   appLog.info(startedLine(definition.className, runStart));
+  management->recordStartup(started, Clock::now() - runStart);
   return registry;
 }
 

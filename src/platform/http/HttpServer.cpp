@@ -134,6 +134,19 @@ void HttpServer::stop() {
   if (holder_.joinable()) holder_.join();
 }
 
+std::size_t HttpServer::openConnections() const {
+  return shared_.openConnections.load(std::memory_order_relaxed);
+}
+
+std::uint64_t HttpServer::acceptedConnections() const {
+  return shared_.acceptedConnections.load(std::memory_order_relaxed);
+}
+
+// The pool is made in start before any thread that serves requests, so a request that reads it sees it.
+WorkerPool::Stats HttpServer::workerStats() const {
+  return shared_.workers ? shared_.workers->stats() : WorkerPool::Stats{};
+}
+
 std::uint16_t HttpServer::port() const { return listener_ ? listener_->port() : shared_.options.port; }
 
 }  // namespace quorvane::platform::http

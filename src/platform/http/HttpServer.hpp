@@ -49,6 +49,13 @@ class HttpServer {
   // Ends the threads and closes every connection. A worker still in a handler is abandoned, not awaited.
   void stop();
 
+  // Readings for meters; any thread, at any time. Before start there are no workers, so all are zero.
+  std::size_t openConnections() const;
+  std::uint64_t acceptedConnections() const;
+  WorkerPool::Stats workerStats() const;
+  std::size_t keptWorkers() const { return shared_.options.keptWorkers; }
+  std::size_t maxWorkers() const { return shared_.options.maxWorkers; }
+
   // The bound port once started (the chosen one when the options say 0), else the configured one.
   std::uint16_t port() const;
 

@@ -82,6 +82,7 @@ void Listener::close() {
 }
 
 void Listener::connectionClosed() {
+  shared_.openConnections.fetch_sub(1, std::memory_order_relaxed);
   asio::post(acceptContext_, [self = shared_from_this()] {
     --self->openConnections_;
     self->resumePaused();
@@ -105,6 +106,8 @@ void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
   // A peer that already reset makes this fail; its connection then fails on the first read.
   socket.set_option(tcp::no_delay(true), ec);
   ++openConnections_;
+  shared_.openConnections.fetch_add(1, std::memory_order_relaxed);
+  shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
   std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
   doAccept(index);
 }

@@ -2,10 +2,14 @@
 #include "platform/http/Router.hpp"
 
 #include "platform/http/AcceptHeader.hpp"
+#include "platform/http/ErrorStatus.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <typeinfo>
 
 namespace quorvane::platform::http {
 namespace {
@@ -35,6 +39,18 @@ std::string allowValue(std::vector<std::string> methods) {
   return joined;
 }
 
+// The unqualified name of the type of the exception being handled ("runtime_error"), as meters tag it.
+std::string currentFailureType() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "unknown";
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : type->name();
+  std::free(demangled);
+  const auto lastScope = name.rfind("::");
+  return lastScope == std::string::npos ? name : name.substr(lastScope + 2);
+}
+
 }  // namespace
 
 Router::Router(std::vector<RouteTable> tables, StaticFiles staticFiles, ErrorAnswer errorAnswer,
@@ -59,8 +75,9 @@ void Router::route(Request& request, Response& response) const {
   for (const RouteTable& table : tables_) {
     const std::vector<std::string> methods = table.methods(request.path());
     if (methods.empty()) continue;
+    request.setAttribute(std::string(kRoutePatternAttribute), std::string(table.patternFor(request.path())));
     const Handler* handler = table.find(request.method(), request.path());
-    if (handler != nullptr) return run(*handler, request, response);
+    if (handler != nullptr) return run(*handler, request, response, table.checked());
     response.setHeader("Allow", allowValue(methods));
     return forwardToError(request, response, 405);
   }
@@ -94,11 +111,14 @@ std::optional<std::string> Router::welcomePage() const {
   return welcomeFile_->location;
 }
 
-void Router::run(const Handler& handler, Request& request, Response& response) const {
-  if (!passesCheck(request, response)) return;
+void Router::run(const Handler& handler, Request& request, Response& response, bool checked) const {
+  if (checked && !passesCheck(request, response)) return;
   try {
     handler(request, response);
+  } catch (const ErrorStatus& answer) {
+    forwardToError(request, response, answer.status());
   } catch (...) {
+    request.setAttribute(std::string(kHandlerFailureAttribute), currentFailureType());
     logger_.error("Request processing failed: " + request.method() + " " + request.path(),
                   std::current_exception());
     forwardToError(request, response, 500);
@@ -106,6 +126,7 @@ void Router::run(const Handler& handler, Request& request, Response& response) c
 }
 
 void Router::serveWelcomePage(Request& request, Response& response) const {
+  request.setAttribute(std::string(kRoutePatternAttribute), "/");
   if (!passesCheck(request, response)) return;
   if (!acceptsHtml(request)) return response.setStatus(406);
   request.setInternalForward(true);
@@ -116,6 +137,7 @@ void Router::serveStaticFile(Request& request, Response& response) const {
   if (!passesCheck(request, response)) return;
   const std::optional<StaticFile> file = staticFiles_.find(request.path());
   if (!file) return forwardToError(request, response, 404);
+  request.setAttribute(std::string(kRoutePatternAttribute), "/**");
   serveFile(*file, request, response);
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace quorvane::platform::http {
@@ -19,6 +20,9 @@ struct SharedState {
   std::shared_ptr<const RequestPipeline> pipeline;
   std::unique_ptr<WorkerPool> workers;
   std::shared_ptr<PollerGate> gate;
+  // Connections open now and accepted since the start, for meters.
+  std::atomic<std::size_t> openConnections{0};
+  std::atomic<std::uint64_t> acceptedConnections{0};
   // Requests read whole and not yet answered on the wire.
   std::atomic<std::size_t> activeRequests{0};
   // Set when graceful shutdown begins: new requests are refused and every answer closes its connection.

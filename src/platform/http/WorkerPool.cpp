@@ -31,6 +31,7 @@ struct WorkerPool::State {
   std::deque<Job> queue;
   std::unordered_map<std::thread::id, Worker> workers;
   std::size_t idle = 0;
+  std::uint64_t completed = 0;
   unsigned nextNumber = 1;
   bool stopping = false;
 
@@ -93,6 +94,13 @@ void WorkerPool::submit(Job job) {
   state_->wakeUp.notify_one();
 }
 
+WorkerPool::Stats WorkerPool::stats() const {
+  std::lock_guard lock(state_->mutex);
+  const auto busy = std::count_if(state_->workers.begin(), state_->workers.end(),
+                                  [](const auto& entry) { return entry.second.busy; });
+  return {state_->workers.size(), static_cast<std::size_t>(busy), state_->queue.size(), state_->completed};
+}
+
 void WorkerPool::stop() {
   std::vector<std::thread> idleThreads;
   std::deque<Job> dropped;
@@ -134,6 +142,7 @@ void WorkerPool::work(const std::shared_ptr<State>& state) {
     }
     job = nullptr;
     lock.lock();
+    ++state->completed;
     if (const auto found = state->workers.find(self); found != state->workers.end())
       found->second.busy = false;
   }

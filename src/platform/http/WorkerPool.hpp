@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,15 @@ class WorkerPool {
   // Runs `job` on an idle worker, on a new one while fewer than `maxWorkers` exist, else when one frees up.
   // After stop, jobs are dropped.
   void submit(Job job);
+
+  struct Stats {
+    std::size_t threads = 0;
+    std::size_t busy = 0;
+    std::size_t queued = 0;
+    std::uint64_t completed = 0;
+  };
+  // A consistent reading of the pool, taken under its lock; for meters, not for the request path.
+  Stats stats() const;
 
   // Drops the queued jobs and ends the idle workers. A worker still in a job (a handler may block for
   // minutes) is left to finish it alone, since waiting could hold up the exit of the process; what it

@@ -2,6 +2,7 @@
 #include "platform/log/Logger.hpp"
 
 #include "platform/log/CauseChain.hpp"
+#include "platform/log/EventCounts.hpp"
 #include "platform/log/LineLayout.hpp"
 #include "platform/log/LogSetup.hpp"
 #include "platform/log/ThreadName.hpp"
@@ -48,6 +49,7 @@ void Logger::error(std::string_view message, std::exception_ptr cause) const {
 
 void Logger::log(Level level, std::string_view message, std::exception_ptr cause) const {
   if (!enabled(level)) return;
+  countEvent(level);
   const auto now = std::chrono::system_clock::now();
   const LogRecord record{now,
                          localUtcOffsetSeconds(now),

@@ -1,6 +1,7 @@
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
+#include "platform/http/ErrorStatus.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -268,6 +269,77 @@ TEST(RouteTable, RefusesASecondRouteForTheSameMethodAndPath) {
   table.add("POST", "/a", answering("2"));
   EXPECT_THROW(table.add("GET", "/a", answering("3")), std::invalid_argument);
   EXPECT_THROW(table.addInstant("POST", "/a", answering("4")), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorvane::platform::http
+
+namespace quorvane::platform::http {
+namespace {
+
+struct Observed {
+  int status;
+  std::optional<std::string> pattern;
+  std::optional<std::string> failure;
+};
+
+TEST(Routing, LeavesTheRoutePatternAndAnyHandlerFailureForTheObserver) {
+  std::vector<Observed> observed;
+  PipelineHooks hooks;
+  hooks.observer = [&](const Request& request, const Response& response, std::chrono::nanoseconds) {
+    const auto copy = [](std::optional<std::string_view> text) {
+      return text ? std::optional<std::string>(*text) : std::nullopt;
+    };
+    observed.push_back({response.status(), copy(request.attribute(kRoutePatternAttribute)),
+                        copy(request.attribute(kHandlerFailureAttribute))});
+  };
+  hooks.staticFiles = staticFilesOf({{"static/index.html", "<p>welcome</p>"}, {"static/app.js", "run()"}});
+  RouteTable routes(kServiceRouteOrder);
+  routes.add("GET", "/meters/{name}", answering("meter"));
+  routes.add("GET", "/fails", [](Request&, Response&) { throw std::out_of_range("no such thing"); });
+  routes.add("GET", "/refuses", [](Request&, Response&) { throw ErrorStatus(400); });
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(routes));
+  const RequestPipeline pipeline({}, std::move(tables), std::move(hooks));
+
+  const std::pair<std::string, Observed> cases[] = {
+      {"/meters/disk.free", {200, "/meters/{name}", std::nullopt}},
+      {"/fails", {500, "/fails", "out_of_range"}},
+      {"/refuses", {400, "/refuses", std::nullopt}},
+      {"/app.js", {200, "/**", std::nullopt}},
+      {"/", {200, "/", std::nullopt}},
+      {"/missing", {404, std::nullopt, std::nullopt}},
+  };
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path);
+    observed.clear();
+    Request request("GET", path, path, "", {}, "");
+    EXPECT_EQ(pipeline.handle(request).status(), expected.status);
+    ASSERT_EQ(observed.size(), 1u);
+    EXPECT_EQ(observed[0].status, expected.status);
+    EXPECT_EQ(observed[0].pattern, expected.pattern);
+    EXPECT_EQ(observed[0].failure, expected.failure);
+  }
+}
+
+TEST(Routing, ATableThatIsNotCheckedSkipsTheRouteCheck) {
+  PipelineHooks hooks;
+  hooks.routeCheck = [](const Request&, Response& response) {
+    response.setStatus(403);
+    return false;
+  };
+  RouteTable unchecked(kManagementRouteOrder, false);
+  unchecked.add("GET", "/open", answering("open"));
+  RouteTable checked(kServiceRouteOrder);
+  checked.add("GET", "/closed", answering("closed"));
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(unchecked));
+  tables.push_back(std::move(checked));
+  const RequestPipeline pipeline({}, std::move(tables), std::move(hooks));
+  Request open("GET", "/open", "/open", "", {}, "");
+  EXPECT_EQ(pipeline.handle(open).body(), "open");
+  Request closed("GET", "/closed", "/closed", "", {}, "");
+  EXPECT_EQ(pipeline.handle(closed).status(), 403);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// Route path patterns: exact paths, one-segment parameters, and the rest of the path.
+#include "platform/http/RouteTable.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::platform::http {
+namespace {
+
+struct PatternCase {
+  std::string_view pattern;
+  std::string_view path;
+  bool matches;
+};
+
+TEST(PathPattern, ParametersTakeOneNonEmptySegmentAndTheRestTakesWhateverFollowsItsSlash) {
+  const PatternCase cases[] = {
+      {"/bridge/health", "/bridge/health", true},
+      {"/bridge/health", "/bridge/health/", false},
+      {"/bridge/health", "/bridge/Health", false},
+      {"/m/{name}", "/m/http.server.requests", true},
+      {"/m/{name}", "/m/", false},
+      {"/m/{name}", "/m", false},
+      {"/m/{name}", "/m/a/b", false},
+      {"/m/{name}/x", "/m/a/x", true},
+      {"/m/{name}/x", "/m/a/y", false},
+      {"/h/{*path}", "/h/", true},
+      {"/h/{*path}", "/h/ping", true},
+      {"/h/{*path}", "/h/a/b/c", true},
+      {"/h/{*path}", "/h", false},
+      {"/h/{*path}", "/hx/ping", false},
+  };
+  for (const PatternCase& c : cases) {
+    EXPECT_EQ(pathMatches(c.pattern, c.path), c.matches) << c.pattern << " " << c.path;
+  }
+}
+
+TEST(PathPattern, ATableReportsThePatternThatTookThePathAndItsMethods) {
+  RouteTable table(kServiceRouteOrder);
+  const Handler none = [](Request&, Response&) {};
+  table.add("GET", "/h", none);
+  table.add("GET", "/h/{*path}", none);
+  table.add("DELETE", "/h/{*path}", none);
+  EXPECT_EQ(table.patternFor("/h"), "/h");
+  EXPECT_EQ(table.patternFor("/h/x/y"), "/h/{*path}");
+  EXPECT_EQ(table.patternFor("/elsewhere"), "");
+  EXPECT_EQ(table.methods("/h/x"), (std::vector<std::string>{"GET", "DELETE"}));
+  EXPECT_NE(table.find("HEAD", "/h/x"), nullptr);
+  EXPECT_EQ(table.find("POST", "/h/x"), nullptr);
+  EXPECT_THROW(table.add("GET", "/h/{*path}", none), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quorvane::platform::http
