@@ -117,9 +117,7 @@ management::ManagementOptions managementOptions(const settings::Settings& settin
   management::ManagementOptions options;
   options.exposureInclude =
       settings.getList("management.endpoints.web.exposure.include").value_or(std::vector<std::string>{});
-  options.processStart =
-      std::chrono::system_clock::now() -
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - processStart());
+  options.processStart = std::chrono::system_clock::now() - processRunningFor();
   options.workingDirectory = std::filesystem::current_path();
   options.diskSpaceThreshold = management::diskSpaceThreshold();
   options.port = server.port;
