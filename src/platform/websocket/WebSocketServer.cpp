@@ -39,7 +39,7 @@ std::string threadId() { return std::to_string(static_cast<long>(gettid())); }
 
 // Tests run several programs at once and shorten the checks; neither is a setting of the service.
 void applyTestOverrides(WebSocketServerOptions& options) {
-  if (const char* port = std::getenv("TALVESSA_TEST_WEBSOCKET_PORT")) {
+  if (const char* port = std::getenv("TALVESSA_TEST_WEBSOCKET_PORT"); port && *port) {
     options.port = static_cast<std::uint16_t>(std::strtol(port, nullptr, 10));
   }
   if (const char* interval = std::getenv("TALVESSA_TEST_WEBSOCKET_CHECK_MS")) {
