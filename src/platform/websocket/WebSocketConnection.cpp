@@ -29,6 +29,8 @@ constexpr std::string_view kAdmittedRequest =
     "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
+// The input buffer of one read, as the listening socket's receive buffer.
+constexpr std::size_t kReadPiece = 16384;
 
 // The close code the stream has sent for a frame it refused.
 int refusalCode(const error_code& ec) {
@@ -99,7 +101,6 @@ void WebSocketConnection::accept(const OpeningRequest& request, std::string_view
     for (const auto& [name, value] : fields) answer.insert(name, value);
   }));
   ws_.set_option(ws::stream_base::timeout{owner_.limits().openingTimeout, ws::stream_base::none(), false});
-  ws_.read_message_max(owner_.limits().messageBytes);
   ws_.auto_fragment(false);
   head_ = std::string(kAdmittedRequest) + std::string(early);
   ws_.async_accept(asio::buffer(head_),
@@ -120,14 +121,18 @@ void WebSocketConnection::onAccepted(error_code ec, const OpeningRequest& reques
   read();
 }
 
+// A message is read piece by piece, so that one over the bound is refused as soon as it passes it, with a
+// closing handshake of our own (the stream's own refusal is cut short when the page is still sending).
 void WebSocketConnection::read() {
-  ws_.async_read(message_, [self = shared_from_this()](error_code ec, std::size_t) { self->onRead(ec); });
+  ws_.async_read_some(message_, kReadPiece,
+                      [self = shared_from_this()](error_code ec, std::size_t) { self->onRead(ec); });
 }
 
 void WebSocketConnection::onRead(error_code ec) {
-  if (ec == ws::error::closed)
+  if (ec == ws::error::closed) {
     return finish(ws_.reason().code, std::string(ws_.reason().reason.data(), ws_.reason().reason.size()),
                   true);
+  }
   if (ec && isProtocolRefusal(ec)) {
     // The stream has already sent its close frame with the matching code.
     owner_.failed(*this, std::make_exception_ptr(std::system_error(ec)));
@@ -135,8 +140,17 @@ void WebSocketConnection::onRead(error_code ec) {
   }
   // A page that went away without a close frame, a read or write failure, or a drop of our own.
   if (ec) return finish(1006, "", state_.load() == State::Open);
+  if (message_.size() > owner_.limits().messageBytes) {
+    owner_.failed(
+        *this, std::make_exception_ptr(std::length_error(
+                   "The message is larger than " + std::to_string(owner_.limits().messageBytes) + " bytes")));
+    message_.clear();
+    message_.shrink_to_fit();
+    return closeWith(ws::close_code::too_big, "Message too big");
+  }
+  if (!ws_.is_message_done()) return read();
   if (!ws_.got_text()) {
-    message_.consume(message_.size());
+    message_.clear();
     return read();
   }
   deliverText();
