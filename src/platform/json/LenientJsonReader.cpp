@@ -90,7 +90,7 @@ class Reader {
       ++position_;
       if (!names.insert(name).second) fail("duplicate name \"" + name + "\"");
       JsonValue value = readValue(depth);
-      object.members.emplace_back(std::move(name), std::move(value));
+      object.members.push_back({std::move(name), std::move(value)});
       skipBlanks();
       if (peek() == '}') break;
       if (peek() != ',' && peek() != ';') fail("expected ',' or '}'");

@@ -6,10 +6,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quorvane::platform::json {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, Boolean, Number, Text, Object, Array };
@@ -18,12 +19,17 @@ struct JsonValue {
   // Text: the decoded text; Number: the number as written; Boolean: "true" or "false".
   std::string text;
   // Object: its members in order, names unique.
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
   // Array: its elements in order.
   std::vector<JsonValue> elements;
 
   // The member of an object named exactly `name`, or null.
   const JsonValue* member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // The text is no object by the reading rules; the message says where and why.
