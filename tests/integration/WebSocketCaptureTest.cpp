@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <sched.h>
 #include <thread>
 
 namespace quorvane::testsupport {
@@ -214,6 +215,12 @@ TEST(WebSocketCapture, FiveCapturesRunAtOnceAndTheSixthWaitsForOneOfThem) {
   const std::vector<std::string> names = threadNames(bridge.process->process().pid());
   EXPECT_EQ(countStartingWith(names, "pool-1-thread-"), 5u);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(countStartingWith(names, "pool-1-thread-" + std::to_string(i)), 1u);
+  // Beside them: one listener thread, one checker and one decoding worker per processor (names cut to 15).
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(countStartingWith(names, "WebSocketWorker"), static_cast<std::size_t>(CPU_COUNT(&allowed)));
+  EXPECT_EQ(countStartingWith(names, "WebSocketSelect"), 1u);
+  EXPECT_EQ(countStartingWith(names, "connectionLostC"), 1u);
   for (auto& client : clients) EXPECT_THAT(textOf(*client), HasSubstr(R"("status":200)"));
   EXPECT_EQ(captures(simulator).size(), 6u);
 }

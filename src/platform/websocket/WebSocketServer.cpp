@@ -13,7 +13,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +38,14 @@ constexpr int kBacklog = 50;
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
 std::string threadId() { return std::to_string(static_cast<long>(gettid())); }
+
+// The processors this process may run on now, which a CPU affinity mask can make fewer than the machine's.
+unsigned availableProcessors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Tests run several programs at once and shorten the checks; neither is a setting of the service.
 void applyTestOverrides(WebSocketServerOptions& options) {
@@ -139,8 +149,7 @@ class WebSocketServer::Worker : public ConnectionOwner {
 class WebSocketServer::Listener {
  public:
   explicit Listener(WebSocketServer& server) : server_(server) {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned count = server.options_.workers != 0 ? server.options_.workers : processors;
+    const unsigned count = server.options_.workers != 0 ? server.options_.workers : availableProcessors();
     for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>(server));
   }
 
