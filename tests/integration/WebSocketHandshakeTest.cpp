@@ -113,7 +113,7 @@ TEST_F(WebSocketHandshake, OpeningRequestOverEightKilobytesIsClosedWithoutAnAnsw
 }
 
 TEST_F(WebSocketHandshake, ListensOnTheIpv4LoopbackAddressOnly) {
-  ASSERT_TRUE(RawSocket::connect("127.0.0.1", bridge->port));
+  rawConnection(bridge->port);
   EXPECT_FALSE(RawSocket::connect("127.0.0.2", bridge->port));
   EXPECT_FALSE(RawSocket::connect("::1", bridge->port));
 }
