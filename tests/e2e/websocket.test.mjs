@@ -1,11 +1,10 @@
 // Captures over the bridge's WebSocket listener from a page in the browser: a page of an admitted origin gets
 // the RD service's reply through the simulator, and a page of any other origin cannot open the connection.
 import assert from "node:assert/strict";
-import http from "node:http";
-import { once } from "node:events";
 import { after, before, test } from "node:test";
 import { startBridge, stopBridge } from "./support/bridge.mjs";
 import { launchChromium } from "./support/browser.mjs";
+import { servePage } from "./support/portal.mjs";
 import { freePort } from "./support/ports.mjs";
 import { RdSimulator } from "./support/simulator.mjs";
 
@@ -25,25 +24,6 @@ socket.onclose = (event) => { if (!result.textContent) result.textContent = "clo
 </script></body></html>`;
 }
 
-async function startPortal(webSocketPort) {
-  const page = capturePage(webSocketPort);
-  const server = http.createServer((request, response) => {
-    response.writeHead(200, { "Content-Type": "text/html; charset=UTF-8" });
-    response.end(page);
-  });
-  server.listen(0, "127.0.0.1");
-  await once(server, "listening");
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  return {
-    origin,
-    url: `${origin}/portal/capture.html`,
-    close: () => {
-      server.closeAllConnections();
-      return new Promise((resolve) => server.close(resolve));
-    },
-  };
-}
-
 let browser;
 let rd;
 let bridge;
@@ -53,8 +33,8 @@ before(async () => {
   browser = await launchChromium();
   rd = await RdSimulator.start();
   const webSocketPort = await freePort();
-  admitted = await startPortal(webSocketPort);
-  other = await startPortal(webSocketPort);
+  admitted = await servePage(capturePage(webSocketPort));
+  other = await servePage(capturePage(webSocketPort));
   bridge = await startBridge({
     port: await freePort(),
     rdPort: rd.port,

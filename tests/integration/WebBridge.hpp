@@ -22,9 +22,11 @@ struct WebBridge {
   HttpAnswer send(HttpExchange request) const { return exchange(port, request); }
 };
 
-// `origins` replace the built-in allowed-origin list when not empty; `extraArgs` go last.
+// `origins` replace the built-in allowed-origin list when not empty; `extraArgs` go last; `environment` is
+// added to the program's.
 WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& origins = {},
-                         const std::vector<std::string>& extraArgs = {});
+                         const std::vector<std::string>& extraArgs = {},
+                         std::vector<std::pair<std::string, std::string>> environment = {});
 
 // The demonstration page as built into the program.
 std::string demonstrationPage();

@@ -1,7 +1,7 @@
 // Start-up and raw connections shared by the WebSocket tests.
 #include "WebSocketBridge.hpp"
 
-#include "support/FreeLoopbackPort.hpp"
+#include "WebBridge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,9 @@ namespace quorvane::testsupport {
 WebSocketBridge startWebSocketBridge(std::uint16_t rdPort,
                                      std::vector<std::pair<std::string, std::string>> environment,
                                      const std::vector<std::string>& origins) {
-  WebSocketBridge bridge;
-  bridge.httpPort = freeLoopbackPort();
-  std::vector<std::string> args = {"--server.port=" + std::to_string(bridge.httpPort),
-                                   "--bridge.rd-service.initialport=" + std::to_string(rdPort),
-                                   "--bridge.rd-service.maxport=" + std::to_string(rdPort)};
-  for (std::size_t i = 0; i < origins.size(); ++i) {
-    args.push_back("--bridge.allowed-origins[" + std::to_string(i) + "]=" + origins[i]);
-  }
-  bridge.process = std::make_unique<BridgeProcess>(
-      BridgeOptions{.args = std::move(args), .environment = std::move(environment)});
-  bridge.port = bridge.process->webSocketPort();
-  return bridge;
+  WebBridge web = startWebBridge(rdPort, origins, {}, std::move(environment));
+  const std::uint16_t port = web.process->webSocketPort();
+  return {web.port, port, std::move(web.process)};
 }
 
 RawSocket rawConnection(std::uint16_t port) {

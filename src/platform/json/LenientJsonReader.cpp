@@ -2,6 +2,7 @@
 // stack.
 #include "platform/json/LenientJsonReader.hpp"
 
+#include "platform/text/CodeUnits.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <algorithm>
@@ -38,16 +39,6 @@ bool readsAsNumber(std::string_view text) {
   if (point == std::string_view::npos) return isDigits(mantissa);
   return isDigits(mantissa.substr(0, point)) && isDigits(mantissa.substr(point + 1));
 }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 class Reader {
  public:
@@ -233,7 +224,7 @@ class Reader {
     if (position_ + 4 > text_.size()) fail("an escape with fewer than four hexadecimal digits");
     char32_t unit = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = hexValue(text_[position_++]);
+      const int digit = text::hexDigitValue(text_[position_++]);
       if (digit < 0) fail("an escape with a character that is no hexadecimal digit");
       unit = unit * 16 + static_cast<char32_t>(digit);
     }
@@ -244,11 +235,11 @@ class Reader {
   // surrogate becomes U+FFFD, since UTF-8 cannot hold it.
   char32_t readCodeUnits() {
     const char32_t unit = readUnit();
-    if (!isHighSurrogate(unit) || text_.substr(position_, 2) != "\\u") return unit;
+    if (!text::isHighSurrogate(unit) || text_.substr(position_, 2) != "\\u") return unit;
     const std::size_t mark = position_;
     position_ += 2;
     const char32_t low = readUnit();
-    if (isLowSurrogate(low)) return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    if (text::isLowSurrogate(low)) return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     position_ = mark;
     return unit;
   }
