@@ -16,7 +16,8 @@ constexpr const char* kWebSocketPortVariable = "TALVESSA_TEST_WEBSOCKET_PORT";
 // The WebSocket port the program will listen on, added to `environment` when the test named none.
 std::uint16_t webSocketPortIn(std::vector<std::pair<std::string, std::string>>& environment) {
   for (const auto& [name, value] : environment) {
-    if (name == kWebSocketPortVariable) return static_cast<std::uint16_t>(value.empty() ? 0 : std::stoi(value));
+    if (name == kWebSocketPortVariable)
+      return static_cast<std::uint16_t>(value.empty() ? 0 : std::stoi(value));
   }
   const std::uint16_t port = freeLoopbackPort();
   environment.emplace_back(kWebSocketPortVariable, std::to_string(port));
