@@ -2,6 +2,7 @@
 // RD service over plain HTTP, beside the same discovery and capture made directly against the simulator.
 #include "support/BareHttp.hpp"
 #include "support/BridgeProcess.hpp"
+#include "support/DirectCapture.hpp"
 #include "support/FreeLoopbackPort.hpp"
 #include "support/PidOptions.hpp"
 #include "support/RdDocuments.hpp"
@@ -25,18 +26,8 @@ constexpr int kRuns = 200;
 constexpr double kGoalRatio = 1.15;
 const char* const kGoal = "<= 1.15x floor";
 const char* const kMeasure = "bridge capture over HTTP";
-const char* const kSetup =
-    "secure base URL set to http, so the bridge makes just the two exchanges the floor makes";
 
 const BareRequest kCapturePost{"POST", "/bridge/capture", std::string(kPidOptions)};
-
-// The secure base URL names plain HTTP too: the bridge's first attempt then is the very discovery that the
-// direct side makes, instead of a TLS handshake the plain simulator port refuses.
-std::vector<std::string> bridgeArguments(std::uint16_t bridgePort, std::uint16_t rdPort) {
-  const std::string rd = std::to_string(rdPort);
-  return {"--server.port=" + std::to_string(bridgePort), "--bridge.rd-service.initialport=" + rd,
-          "--bridge.rd-service.maxport=" + rd, "--bridge.rd-service.base-url.secure=http://127.0.0.1"};
-}
 
 double timeBridge(KeepAliveConnection& page) {
   page.reopenIfClosed();
@@ -50,36 +41,17 @@ double timeBridge(KeepAliveConnection& page) {
   return milliseconds;
 }
 
-double timeDirect(BareClient& client, std::uint16_t rdPort) {
-  const auto start = Clock::now();
-  const BareAnswer discovery = client.exchange(rdPort, {"RDSERVICE", "/"});
-  const BareAnswer capture =
-      client.exchange(rdPort, {"CAPTURE", std::string(support::kCapturePath), std::string(kPidOptions)});
-  const double milliseconds = millisecondsSince(start);
-  if (discovery.status != 200 || capture.status != 200)
-    throw std::runtime_error("the direct exchange failed");
-  return milliseconds;
-}
-
 void measure(std::uint16_t bridgePort, std::uint16_t rdPort) {
   KeepAliveConnection page(bridgePort);
   BareClient direct;
-  std::vector<double> bridgeRuns;
-  std::vector<double> directRuns;
-  for (int run = 0; run < kWarmUpRuns + kRuns; ++run) {
-    const double viaBridge = timeBridge(page);
-    const double bare = timeDirect(direct, rdPort);
-    if (run < kWarmUpRuns) continue;
-    bridgeRuns.push_back(viaBridge);
-    directRuns.push_back(bare);
-  }
-  const double viaBridge = median(bridgeRuns);
-  const double bare = median(directRuns);
-  const double ratio = viaBridge / bare;
-  std::cout << "capture, median of " << kRuns << ": via bridge " << viaBridge << " ms, direct " << bare
-            << " ms\n";
-  printSummary({kMeasure, withUnit(viaBridge, 3, "ms"), withUnit(bare, 3, "ms"), ratioText(ratio), kGoal,
-                verdictOf(ratio <= kGoalRatio), kSetup});
+  const PairedMedians medians = pairedMedians(
+      kWarmUpRuns, kRuns, [&] { return timeBridge(page); },
+      [&] { return timeDirectCapture(direct, rdPort); });
+  const double ratio = medians.subject / medians.floor;
+  std::cout << "capture, median of " << kRuns << ": via bridge " << medians.subject << " ms, direct "
+            << medians.floor << " ms\n";
+  printSummary({kMeasure, withUnit(medians.subject, 3, "ms"), withUnit(medians.floor, 3, "ms"),
+                ratioText(ratio), kGoal, verdictOf(ratio <= kGoalRatio), kPlainBridgeSetup});
 }
 
 }  // namespace
@@ -88,7 +60,7 @@ int main() {
   support::RdSimulator simulator;
   const std::uint16_t rdPort = simulator.listenHttp(support::Behaviour::ready());
   const std::uint16_t bridgePort = support::freeLoopbackPort();
-  support::BridgeProcess bridge({.args = bridgeArguments(bridgePort, rdPort)});
+  support::BridgeProcess bridge({.args = plainBridgeArguments(bridgePort, rdPort)});
   if (!bridge.started()) {
     printNotRun(kMeasure, kGoal, "the service did not start");
     return 1;

@@ -17,6 +17,7 @@
 #include "platform/settings/CommandLine.hpp"
 #include "service/RDFinderService.hpp"
 #include "service/impl/RDFinderServiceImpl.hpp"
+#include "websocket/RDWebSocketServer.hpp"
 
 #include <unistd.h>
 
@@ -58,7 +59,10 @@ int TalvessaApplication::launch(int argc, char** argv) {
 std::shared_ptr<ComponentRegistry> TalvessaApplication::main(std::vector<std::string> args) {
   const platform::core::ApplicationDefinition definition{
       "TalvessaApplication", "quorvane.app.TalvessaApplication", &TalvessaApplication::initialize};
-  return platform::core::run(definition, std::move(args), systemProperties());
+  std::shared_ptr<ComponentRegistry> registry =
+      platform::core::run(definition, std::move(args), systemProperties());
+  registry->get<websocket::RDWebSocketServer>()->start();
+  return registry;
 }
 
 void TalvessaApplication::initialize(ComponentRegistry& registry) {
@@ -93,8 +97,14 @@ void TalvessaApplication::registerComponents(ComponentRegistry& registry) {
         finder->setMaxIteration(r.intSetting("maxIteration", "${bridge.rd-service.maxiteration}"));
         return finder;
       });
-  // Platform rows after the service's own components. The one allowed-origin list, read once, serves both
-  // the cross-origin filter and the route-level check, so the two always admit the same origins.
+  registry.add<websocket::RDWebSocketServer>("RDWebSocketServer", [](ComponentRegistry& r) {
+    auto server = std::make_shared<websocket::RDWebSocketServer>();
+    server->rdService = r.get<service::RDFinderService>();
+    server->allowedOrigins = r.get<http::AllowedOrigins>();
+    return server;
+  });
+  // Platform rows after the service's own components. The one allowed-origin list, read once, serves the
+  // cross-origin filter, the route-level check and the WebSocket handshake, so all admit the same origins.
   registry.add<http::AllowedOrigins>("allowedOrigins", [](ComponentRegistry& r) {
     return std::make_shared<http::AllowedOrigins>(r.listSetting("allowedOrigins", "bridge.allowed-origins"));
   });

@@ -12,7 +12,8 @@
 namespace quorvane::testsupport {
 
 WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& origins,
-                         const std::vector<std::string>& extraArgs) {
+                         const std::vector<std::string>& extraArgs,
+                         std::vector<std::pair<std::string, std::string>> environment) {
   WebBridge bridge;
   bridge.port = freeLoopbackPort();
   std::vector<std::string> args = {"--server.port=" + std::to_string(bridge.port),
@@ -22,7 +23,8 @@ WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& o
     args.push_back("--bridge.allowed-origins[" + std::to_string(i) + "]=" + origins[i]);
   }
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  bridge.process = std::make_unique<BridgeProcess>(BridgeOptions{.args = std::move(args)});
+  bridge.process = std::make_unique<BridgeProcess>(
+      BridgeOptions{.args = std::move(args), .environment = std::move(environment)});
   return bridge;
 }
 

@@ -25,9 +25,11 @@ struct WebBridge {
   HttpAnswer send(HttpExchange request) const { return exchange(port, request); }
 };
 
-// `origins` replace the built-in allowed-origin list when not empty; `extraArgs` go last.
+// `origins` replace the built-in allowed-origin list when not empty; `extraArgs` go last; `environment` is
+// added to the program's.
 WebBridge startWebBridge(std::uint16_t rdPort, const std::vector<std::string>& origins = {},
-                         const std::vector<std::string>& extraArgs = {});
+                         const std::vector<std::string>& extraArgs = {},
+                         std::vector<std::pair<std::string, std::string>> environment = {});
 
 // A suite's one program, scanning one simulated ready RD service, started before its first test and ended
 // after its last.

@@ -1,5 +1,7 @@
 #include "support/BridgeProcess.hpp"
 
+#include "support/FreeLoopbackPort.hpp"
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,19 @@
 
 namespace quorvane::testsupport {
 namespace {
+
+constexpr const char* kWebSocketPortVariable = "TALVESSA_TEST_WEBSOCKET_PORT";
+
+// The WebSocket port the program will listen on, added to `environment` when the test named none.
+std::uint16_t webSocketPortIn(std::vector<std::pair<std::string, std::string>>& environment) {
+  for (const auto& [name, value] : environment) {
+    if (name == kWebSocketPortVariable)
+      return static_cast<std::uint16_t>(value.empty() ? 0 : std::stoi(value));
+  }
+  const std::uint16_t port = freeLoopbackPort();
+  environment.emplace_back(kWebSocketPortVariable, std::to_string(port));
+  return port;
+}
 
 std::filesystem::path makeDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "talvessa-it-XXXXXX").string();
@@ -23,6 +38,7 @@ BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
   }
+  webSocketPort_ = webSocketPortIn(options.environment);
   std::vector<std::string> command = std::move(options.launcher);
   command.push_back(TALVESSA_BINARY);
   command.insert(command.end(), options.args.begin(), options.args.end());

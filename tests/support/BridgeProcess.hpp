@@ -16,6 +16,8 @@ namespace quorvane::testsupport {
 
 struct BridgeOptions {
   std::vector<std::string> args{};
+  // A test that names no TALVESSA_TEST_WEBSOCKET_PORT here gets a free one, so programs of parallel tests
+  // never compete for the WebSocket port; naming it with the empty value keeps the built-in port.
   std::vector<std::pair<std::string, std::string>> environment{};
   // Files to write into the working directory before the start, by relative path.
   std::vector<std::pair<std::string, std::string>> files{};
@@ -35,6 +37,8 @@ class BridgeProcess {
   ProcessRunner& process() { return *process_; }
   std::string output() const { return process_->output(); }
   const std::filesystem::path& workingDirectory() const { return directory_; }
+  // 0 when the program listens on its built-in WebSocket port.
+  std::uint16_t webSocketPort() const { return webSocketPort_; }
 
   // The exit status after `signal` (sent unless 0) and a bounded wait.
   std::optional<ExitStatus> stop(int signal, std::chrono::milliseconds timeout = std::chrono::seconds(40));
@@ -43,6 +47,7 @@ class BridgeProcess {
   std::filesystem::path directory_;
   std::unique_ptr<ProcessRunner> process_;
   bool started_ = false;
+  std::uint16_t webSocketPort_ = 0;
 };
 
 // Lines of `text` that hold `needle`, in order.

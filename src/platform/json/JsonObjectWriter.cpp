@@ -56,6 +56,12 @@ JsonObjectWriter& JsonObjectWriter::member(std::string_view name, std::int64_t n
   return *this;
 }
 
+JsonObjectWriter& JsonObjectWriter::nullMember(std::string_view name) {
+  beginMember(name);
+  members_ += "null";
+  return *this;
+}
+
 std::string JsonObjectWriter::text() const { return "{" + members_ + "}"; }
 
 void JsonObjectWriter::beginMember(std::string_view name) {

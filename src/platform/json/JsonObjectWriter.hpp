@@ -13,6 +13,8 @@ class JsonObjectWriter {
  public:
   JsonObjectWriter& member(std::string_view name, std::string_view text);
   JsonObjectWriter& member(std::string_view name, std::int64_t number);
+  // A member whose value is absent: written as null, never left out.
+  JsonObjectWriter& nullMember(std::string_view name);
 
   // The object so far, closed.
   std::string text() const;

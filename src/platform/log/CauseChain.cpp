@@ -38,7 +38,20 @@ std::string describeOne(const std::exception_ptr& failure) {
   }
 }
 
-std::exception_ptr causeOf(const std::exception_ptr& failure) {
+}  // namespace
+
+std::string failureTypeName(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return demangle(typeid(e).name());
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type ? demangle(type->name()) : "unknown failure";
+  }
+}
+
+std::exception_ptr causeOf(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::nested_exception& nested) {
@@ -47,8 +60,6 @@ std::exception_ptr causeOf(const std::exception_ptr& failure) {
     return nullptr;
   }
 }
-
-}  // namespace
 
 std::string describeFailure(std::exception_ptr failure) {
   std::string text;

@@ -11,4 +11,10 @@ namespace quorvane::platform::log {
 // ends with the console line break. Empty for a null `failure`.
 std::string describeFailure(std::exception_ptr failure);
 
+// The type of a non-null `failure`, as describeFailure names it.
+std::string failureTypeName(std::exception_ptr failure);
+
+// The failure nested inside a non-null `failure`; null when it has none.
+std::exception_ptr causeOf(std::exception_ptr failure);
+
 }  // namespace quorvane::platform::log

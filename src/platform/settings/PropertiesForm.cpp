@@ -1,6 +1,7 @@
 // The properties text form: logical lines first, then key, separator and value.
 #include "platform/settings/SettingsErrors.hpp"
 #include "platform/settings/SettingsFileForms.hpp"
+#include "platform/text/CodeUnits.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <optional>
@@ -71,16 +72,6 @@ class LineReader {
   int line_ = 1;
 };
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The text of a key or value with its escapes replaced. `s` is UTF-8 already; an escaped byte of a multi-byte
 // character is kept, so the character stays whole.
 std::string unescape(std::string_view s, std::string_view description, int line) {
@@ -120,7 +111,7 @@ std::string unescape(std::string_view s, std::string_view description, int line)
     }
     char32_t unit = 0;
     for (int k = 1; k <= 4; ++k) {
-      const int digit = i + k < s.size() ? hexValue(s[i + k]) : -1;
+      const int digit = i + k < s.size() ? text::hexDigitValue(s[i + k]) : -1;
       if (digit < 0) {
         throw SettingsFileError("Malformed \\uxxxx encoding in " + std::string(description) + " - line " +
                                 std::to_string(line));
@@ -128,13 +119,13 @@ std::string unescape(std::string_view s, std::string_view description, int line)
       unit = unit * 16 + static_cast<char32_t>(digit);
     }
     i += 4;
-    if (isLowSurrogate(unit) && pendingHigh != 0) {
+    if (text::isLowSurrogate(unit) && pendingHigh != 0) {
       out += text::encodeUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
       pendingHigh = 0;
       continue;
     }
     flushHigh();
-    if (isHighSurrogate(unit)) {
+    if (text::isHighSurrogate(unit)) {
       pendingHigh = unit;
       continue;
     }

@@ -4,6 +4,7 @@ import os from "node:os";
 import path from "node:path";
 import { buildProgram } from "./buildTree.mjs";
 import { ChildProcess } from "./process.mjs";
+import { freePort } from "./ports.mjs";
 
 const START_TIMEOUT_MS = 20000;
 
@@ -17,11 +18,14 @@ function bridgeArguments({ port, rdPort, allowedOrigins }) {
 }
 
 // Starts in an empty directory of its own, so that no settings file lying around changes what is tested.
-// With no allowedOrigins the built-in list applies.
-export async function startBridge({ port, rdPort, allowedOrigins = [] }) {
+// With no allowedOrigins the built-in list applies. The WebSocket listener goes to webSocketPort, or to a
+// free port, so that tests running at the same time never compete for its built-in one.
+export async function startBridge({ port, rdPort, allowedOrigins = [], webSocketPort }) {
   const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "talvessa-e2e-"));
+  const env = { ...process.env, TALVESSA_TEST_WEBSOCKET_PORT: String(webSocketPort ?? (await freePort())) };
   const bridge = new ChildProcess(buildProgram("talvessa"), bridgeArguments({ port, rdPort, allowedOrigins }), {
     cwd: workDir,
+    env,
   });
   bridge.workDir = workDir;
   try {

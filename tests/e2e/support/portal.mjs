@@ -16,9 +16,13 @@ function pageCallingBridge(bridgePort) {
   return page.replace(FIXED_BRIDGE_URL, `"http://localhost:${bridgePort}/bridge/capture"`);
 }
 
-// Serves the page at every path from http://127.0.0.1:PORT; the answer has no cross-origin headers of its own.
-export async function startPortal(bridgePort) {
-  const page = pageCallingBridge(bridgePort);
+// Serves the demonstration page, calling the bridge on bridgePort, as a portal would.
+export function startPortal(bridgePort) {
+  return servePage(pageCallingBridge(bridgePort));
+}
+
+// Serves `page` at every path from http://127.0.0.1:PORT; the answer has no cross-origin headers of its own.
+export async function servePage(page) {
   const server = http.createServer((request, response) => {
     response.writeHead(200, { "Content-Type": "text/html; charset=UTF-8" });
     response.end(page);
