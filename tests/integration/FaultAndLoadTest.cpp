@@ -79,6 +79,21 @@ long threadsOnceIdle(pid_t pid, long idle) {
   return threads;
 }
 
+// The thread count once the start-up has settled: the WebSocket side starts its threads after the started
+// line, so the count is read when it has held still for half a second.
+long settledThreads(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  long threads = statusField(pid, "Threads");
+  auto stillSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - stillSince < 500ms && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    const long now = statusField(pid, "Threads");
+    if (now != threads) stillSince = std::chrono::steady_clock::now();
+    threads = now;
+  }
+  return threads;
+}
+
 // The program scanning one RD port, its extra workers retiring after half a second idle.
 WebBridge startLoadBridge(std::uint16_t rdPort) {
   WebBridge bridge;
@@ -99,7 +114,7 @@ TEST(FaultAndLoad, ThousandCapturesTwoHundredAtOnceAreAllAnsweredAndThreadsAndMe
       startLoadBridge(simulator.listenHttp(Behaviour::rdService(Reply::discovery(), slowCapture)));
   ASSERT_TRUE(bridge.process->started()) << bridge.process->output();
   const pid_t pid = bridge.process->process().pid();
-  const long idleThreads = statusField(pid, "Threads");
+  const long idleThreads = settledThreads(pid);
 
   std::vector<long> residentAfterRound;
   for (int round = 0; round < 3; ++round) {
