@@ -146,9 +146,9 @@ void Connection::dispatch(Request request) {
   answerWait_.expires_at(boost::asio::steady_timer::time_point::max());
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),
-                           request = std::move(request)]() mutable {
+                           ioThread = stream_.get_executor(), request = std::move(request)]() mutable {
     Response response = pipeline->handle(request);
-    gate->post([weak, response = std::move(response)]() mutable {
+    gate->post(ioThread, [weak, response = std::move(response)]() mutable {
       if (const auto self = weak.lock()) self->onAnswered(std::move(response));
     });
   });

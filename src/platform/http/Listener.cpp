@@ -38,11 +38,8 @@ bool isTransient(const boost::system::error_code& ec) {
 
 }  // namespace
 
-Listener::Listener(asio::io_context& acceptContext, asio::io_context& pollerContext, SharedState& shared)
-    : acceptContext_(acceptContext),
-      pollerContext_(pollerContext),
-      shared_(shared),
-      retryTimer_(acceptContext) {}
+Listener::Listener(asio::io_context& acceptContext, IoThreads& ioThreads, SharedState& shared)
+    : acceptContext_(acceptContext), ioThreads_(ioThreads), shared_(shared), retryTimer_(acceptContext) {}
 
 void Listener::open() {
   port_ = shared_.options.port;
@@ -81,11 +78,11 @@ void Listener::close() {
   }
 }
 
+// Below the limit no acceptor waits for a slot. A close that races with the acceptor's check still wakes
+// it: the check saw the limit, so this close is the one that left it, and its wake-up runs after the check.
 void Listener::connectionClosed() {
-  asio::post(acceptContext_, [self = shared_from_this()] {
-    --self->openConnections_;
-    self->resumePaused();
-  });
+  if (shared_.openConnections.fetch_sub(1) != shared_.options.maxConnections) return;
+  asio::post(acceptContext_, [self = shared_from_this()] { self->resumePaused(); });
 }
 
 void Listener::doAccept(std::size_t index) {
@@ -97,14 +94,14 @@ void Listener::doAccept(std::size_t index) {
 void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
   if (ec == asio::error::operation_aborted || closed_) return;
   if (ec) return retryLater(index, ec);
-  if (openConnections_ >= shared_.options.maxConnections) return paused_.push_back(index);
-  tcp::socket socket(pollerContext_);
+  if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
+  tcp::socket socket(ioThreads_.next());
   acceptors_[index].accept(socket, ec);
   if (isTransient(ec)) return doAccept(index);
   if (ec) return retryLater(index, ec);
   // A peer that already reset makes this fail; its connection then fails on the first read.
   socket.set_option(tcp::no_delay(true), ec);
-  ++openConnections_;
+  ++shared_.openConnections;
   std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
   doAccept(index);
 }

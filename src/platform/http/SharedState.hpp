@@ -19,6 +19,8 @@ struct SharedState {
   std::shared_ptr<const RequestPipeline> pipeline;
   std::unique_ptr<WorkerPool> workers;
   std::shared_ptr<PollerGate> gate;
+  // Accepted connections not yet closed. Raised by the acceptor thread only, lowered by any I/O thread.
+  std::atomic<std::size_t> openConnections{0};
   // Requests read whole and not yet answered on the wire.
   std::atomic<std::size_t> activeRequests{0};
   // Set when graceful shutdown begins: new requests are refused and every answer closes its connection.
