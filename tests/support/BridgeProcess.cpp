@@ -15,6 +15,24 @@ std::filesystem::path makeDirectory() {
   return pattern;
 }
 
+// The program itself, or a shell that sets the limits and then becomes the program, keeping the pid.
+ProcessOptions programOptions(BridgeOptions& options, const std::filesystem::path& directory) {
+  ProcessOptions process{.program = TALVESSA_BINARY,
+                         .args = std::move(options.args),
+                         .environment = std::move(options.environment),
+                         .workingDirectory = directory.string()};
+  if (!options.softOpenFileLimit && !options.hardOpenFileLimit) return process;
+  std::string script;
+  if (options.softOpenFileLimit)
+    script += "ulimit -S -n " + std::to_string(*options.softOpenFileLimit) + " && ";
+  if (options.hardOpenFileLimit)
+    script += "ulimit -H -n " + std::to_string(*options.hardOpenFileLimit) + " && ";
+  script += "exec \"$0\" \"$@\"";
+  process.args.insert(process.args.begin(), {"-c", script, process.program});
+  process.program = "/bin/sh";
+  return process;
+}
+
 }  // namespace
 
 BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()) {
@@ -23,10 +41,7 @@ BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << content;
   }
-  process_ = std::make_unique<ProcessRunner>(ProcessOptions{.program = TALVESSA_BINARY,
-                                                            .args = std::move(options.args),
-                                                            .environment = std::move(options.environment),
-                                                            .workingDirectory = directory_.string()});
+  process_ = std::make_unique<ProcessRunner>(programOptions(options, directory_));
   // A start that fails ends the process, so wait for either the started line or the exit.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {

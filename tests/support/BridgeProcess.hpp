@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ struct BridgeOptions {
   std::vector<std::pair<std::string, std::string>> environment{};
   // Files to write into the working directory before the start, by relative path.
   std::vector<std::pair<std::string, std::string>> files{};
+  // Limits on open files to start the program under (soft, then hard), instead of this process's.
+  std::optional<long> softOpenFileLimit{};
+  std::optional<long> hardOpenFileLimit{};
 };
 
 class BridgeProcess {

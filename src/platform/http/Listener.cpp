@@ -30,10 +30,9 @@ bool isIpv6Missing(const boost::system::error_code& ec) {
          ec == boost::system::errc::protocol_not_supported;
 }
 
-// Failures that concern one peer only, which the next accept does not see again.
-bool isTransient(const boost::system::error_code& ec) {
-  return ec == asio::error::would_block || ec == asio::error::try_again ||
-         ec == asio::error::connection_aborted;
+// No peer waits any more.
+bool isDrained(const boost::system::error_code& ec) {
+  return ec == asio::error::would_block || ec == asio::error::try_again;
 }
 
 }  // namespace
@@ -94,16 +93,19 @@ void Listener::doAccept(std::size_t index) {
 void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
   if (ec == asio::error::operation_aborted || closed_) return;
   if (ec) return retryLater(index, ec);
-  if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
-  tcp::socket socket(ioThreads_.next());
-  acceptors_[index].accept(socket, ec);
-  if (isTransient(ec)) return doAccept(index);
-  if (ec) return retryLater(index, ec);
-  // A peer that already reset makes this fail; its connection then fails on the first read.
-  socket.set_option(tcp::no_delay(true), ec);
-  ++shared_.openConnections;
-  std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
-  doAccept(index);
+  // Takes every peer that waits now, so a burst of connections costs one wake-up rather than one each.
+  for (;;) {
+    if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
+    tcp::socket socket(ioThreads_.next());
+    acceptors_[index].accept(socket, ec);
+    if (ec == asio::error::connection_aborted) continue;
+    if (isDrained(ec)) return doAccept(index);
+    if (ec) return retryLater(index, ec);
+    // A peer that already reset makes this fail; its connection then fails on the first read.
+    socket.set_option(tcp::no_delay(true), ec);
+    ++shared_.openConnections;
+    std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
+  }
 }
 
 void Listener::retryLater(std::size_t index, boost::beast::error_code ec) {
