@@ -83,4 +83,22 @@ std::size_t headerBytes(const WireResponse& message) {
   return bytes + 2;
 }
 
+std::string wireHead(const WireResponse& message) {
+  std::string head;
+  head.reserve(headerBytes(message));
+  head += "HTTP/1.1 ";
+  head += std::to_string(message.result_int());
+  head += ' ';
+  head += message.reason();
+  head += "\r\n";
+  for (const auto& field : message) {
+    head += field.name_string();
+    head += ": ";
+    head += field.value();
+    head += "\r\n";
+  }
+  head += "\r\n";
+  return head;
+}
+
 }  // namespace quorvane::platform::http

@@ -9,7 +9,6 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include <string>
 
@@ -170,9 +169,12 @@ void Connection::onAnswered(Response response) {
 
 void Connection::doWrite(WireResponse message, bool close) {
   answer_ = std::move(message);
+  answerHead_ = wireHead(answer_);
   stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_write(stream_, answer_,
-                         beast::bind_front_handler(&Connection::onWrite, shared_from_this(), close));
+  const std::array<boost::asio::const_buffer, 2> wire{boost::asio::buffer(answerHead_),
+                                                      boost::asio::buffer(answer_.body())};
+  boost::asio::async_write(stream_, wire,
+                           beast::bind_front_handler(&Connection::onWrite, shared_from_this(), close));
 }
 
 void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quorvane::platform::http {
 
@@ -53,6 +54,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<Listener> listener_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   WireResponse answer_;
+  std::string answerHead_;
   // Never expires; its pending wait keeps the connection alive in its I/O context while a worker
   // holds the request, so that stopping the server frees it.
   boost::asio::steady_timer answerWait_;
