@@ -3,6 +3,7 @@
 #include "platform/core/Application.hpp"
 
 #include "platform/core/FailureReport.hpp"
+#include "platform/core/OpenFileLimit.hpp"
 #include "platform/core/ServerPort.hpp"
 #include "platform/core/ShutdownSignals.hpp"
 #include "platform/core/StartupFailure.hpp"
@@ -204,6 +205,7 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   try {
     const Clock::time_point contextStart = Clock::now();
     http::ServerOptions options = serverOptions(*settings);
+    raiseOpenFileLimit(openFilesNeeded(options.maxConnections));
     std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
     server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
     server->initialize();
