@@ -97,14 +97,14 @@ std::optional<model::RdServiceInfo> RDFinderServiceImpl::attempt(const std::stri
   }
 }
 
-model::ForwardResult RDFinderServiceImpl::forwardCapture(const std::string& path, const std::string& body,
+model::ForwardResult RDFinderServiceImpl::forwardCapture(const std::string& path, std::string body,
                                                          const std::string& /*contentType*/) {
   // The caller's content type is not passed on: RD services expect "text/xml" whatever the page sent.
   platform::uri::parseUri(path);
   try {
     client::HttpClient httpClient = insecureHttpClient();
-    client::ClientReply reply = httpClient.execute(rdRequest("CAPTURE", path, body));
-    return readCaptureReply(reply.status, platform::text::toValidUtf8(reply.body));
+    client::ClientReply reply = httpClient.execute(rdRequest("CAPTURE", path, std::move(body)));
+    return readCaptureReply(reply.status, platform::text::toValidUtf8(std::move(reply.body)));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
