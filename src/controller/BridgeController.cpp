@@ -50,10 +50,9 @@ void BridgeController::addRoutes(http::RouteTable& table) {
 
 void BridgeController::capture(http::Request& request, const std::optional<std::string>& contentType,
                                http::Response& response) const {
-  // The server holds the body as read; a valid-UTF-8 form of it that differs is held beside it.
+  // The server holds the body as read; its valid-UTF-8 form is held beside it.
   http::HeldBytes held;
-  const std::size_t validSize = platform::text::validUtf8Size(request.body());
-  if (validSize != request.body().size() && !held.tryHold(validSize)) return response.setStatus(503);
+  if (!held.tryHold(platform::text::validUtf8Size(request.body()))) return response.setStatus(503);
   std::string pidOptions = platform::text::toValidUtf8(request.takeBody());
   const model::RdServiceInfo info = forwardService->scanRdServices();
   if (!info.isReady()) {
@@ -61,8 +60,8 @@ void BridgeController::capture(http::Request& request, const std::optional<std::
     response.setHeader("Content-Type", kXml);
     return response.setBody(kNoDeviceBody);
   }
-  model::ForwardResult result = forwardService->forwardCapture(info.getCapturePath().value_or(""),
-                                                               std::move(pidOptions), contentType.value_or(kXml));
+  model::ForwardResult result = forwardService->forwardCapture(
+      info.getCapturePath().value_or(""), std::move(pidOptions), contentType.value_or(kXml));
   if (!http::reasonPhrase(result.getStatus())) {
     throw std::invalid_argument("No known HTTP status: " + std::to_string(result.getStatus()));
   }

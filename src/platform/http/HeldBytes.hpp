@@ -7,11 +7,12 @@
 
 namespace quorvane::platform::http {
 
-// Room for 32 captures at the largest request body the server reads, or for 5 at the largest reply the RD
-// client reads once it is turned into valid UTF-8. Captures are a few kilobytes, so only hostile pages and
-// RD services come near it; with the replies being read (32 MiB) and the program itself, the process stays
-// under 128 MiB resident however many of them come at once.
-inline constexpr std::size_t kHeldBytesBound = 64 * 1024 * 1024;
+// Room for 4 captures at the largest request body the server reads when none of it is UTF-8 (each byte then
+// three), and as many at the largest reply the RD client reads. Captures are a few kilobytes, so only hostile
+// pages and RD services come near it; with the replies being read (32 MiB), what is not yet counted on the
+// way between the two and the program itself, the process stays under 128 MiB resident however many of them
+// come at once.
+inline constexpr std::size_t kHeldBytesBound = 32 * 1024 * 1024;
 
 // One request's share of the bound, given back when the share ends.
 class HeldBytes {

@@ -49,8 +49,9 @@ bool isValid(std::string_view s) {
 }  // namespace
 
 std::string toValidUtf8(std::string_view bytes) {
+  // Sized at once: growing by doubling would take up to twice the text's size and hold the old block too.
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(validUtf8Size(bytes));
   size_t i = 0;
   while (i < bytes.size()) {
     const int n = sequenceAt(bytes, i);
@@ -67,7 +68,10 @@ std::string toValidUtf8(std::string_view bytes) {
 
 std::string toValidUtf8(std::string&& bytes) {
   if (isValid(bytes)) return std::move(bytes);
-  return toValidUtf8(std::string_view(bytes));
+  std::string valid = toValidUtf8(std::string_view(bytes));
+  // The caller gave the bytes up; they need not stay beside their valid form.
+  std::string().swap(bytes);
+  return valid;
 }
 
 std::size_t validUtf8Size(std::string_view bytes) {
