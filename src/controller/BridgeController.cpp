@@ -2,6 +2,7 @@
 // service is found.
 #include "controller/BridgeController.hpp"
 
+#include "platform/http/HeldBytes.hpp"
 #include "platform/http/HttpStatusText.hpp"
 #include "platform/http/RouteTable.hpp"
 #include "platform/http/TextContentType.hpp"
@@ -47,23 +48,30 @@ void BridgeController::addRoutes(http::RouteTable& table) {
                    [this](http::Request& request, http::Response& response) { version(request, response); });
 }
 
-void BridgeController::capture(const http::Request& request, const std::optional<std::string>& contentType,
+void BridgeController::capture(http::Request& request, const std::optional<std::string>& contentType,
                                http::Response& response) const {
-  const std::string pidOptions = platform::text::toValidUtf8(request.body());
+  // The server holds the body as read; its valid-UTF-8 form is held beside it.
+  http::HeldBytes held;
+  if (!held.tryHold(platform::text::validUtf8Size(request.body()))) return response.setStatus(503);
+  std::string pidOptions = platform::text::toValidUtf8(request.takeBody());
   const model::RdServiceInfo info = forwardService->scanRdServices();
   if (!info.isReady()) {
     response.setStatus(500);
     response.setHeader("Content-Type", kXml);
     return response.setBody(kNoDeviceBody);
   }
-  const model::ForwardResult result = forwardService->forwardCapture(info.getCapturePath().value_or(""),
-                                                                     pidOptions, contentType.value_or(kXml));
+  model::ForwardResult result = forwardService->forwardCapture(
+      info.getCapturePath().value_or(""), std::move(pidOptions), contentType.value_or(kXml));
   if (!http::reasonPhrase(result.getStatus())) {
     throw std::invalid_argument("No known HTTP status: " + std::to_string(result.getStatus()));
   }
+  // The answer is held until it is written; one that finds no room is not sent.
+  held = {};
+  if (!held.tryHold(result.getBody().size())) return response.setStatus(503);
   response.setStatus(result.getStatus());
   response.setHeader("Content-Type", kXml);
-  response.setBody(result.getBody());
+  response.setBody(std::move(result).takeBody());
+  response.holdWith(std::move(held));
 }
 
 void BridgeController::health(const http::Request& request, http::Response& response) const {

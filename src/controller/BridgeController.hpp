@@ -23,7 +23,7 @@ class BridgeController : public platform::http::RouteSource {
   // Scans, forwards the body (read as UTF-8) and answers with the RD service's reply under its status, all
   // as "application/xml". Throws for a status that is no known HTTP status and for a URI syntax error of
   // the scan or the forward, which end in the generic error answer.
-  void capture(const platform::http::Request& request, const std::optional<std::string>& contentType,
+  void capture(platform::http::Request& request, const std::optional<std::string>& contentType,
                platform::http::Response& response) const;
   void health(const platform::http::Request& request, platform::http::Response& response) const;
   void version(const platform::http::Request& request, platform::http::Response& response) const;

@@ -19,6 +19,8 @@ class ForwardResult {
   std::int32_t getErrorCode() const noexcept { return errorCode_; }
   const std::optional<std::string>& getErrroInfo() const noexcept { return errroInfo_; }
   const std::string& getBody() const noexcept { return body_; }
+  // Moves the body out of a result that is done with.
+  std::string takeBody() && noexcept { return std::move(body_); }
 
  private:
   std::int32_t status_;

@@ -21,7 +21,7 @@ class RDFinderService {
   // Sends the PID-options XML `body` to the capture URL `path` and folds the reply into a result; every
   // failure after `path` has been parsed gives the failure result (500, 500). Throws
   // platform::uri::UriSyntaxError, sending nothing, when `path` does not form a URI.
-  virtual model::ForwardResult forwardCapture(const std::string& path, const std::string& body,
+  virtual model::ForwardResult forwardCapture(const std::string& path, std::string body,
                                               const std::string& contentType) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "WebBridge.hpp"
 #include "platform/client/ReplyReader.hpp"
 #include "support/FreeLoopbackPort.hpp"
+#include "support/RawSocket.hpp"
 #include "support/RdDocuments.hpp"
 #include "support/RdSimulator.hpp"
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,7 +48,8 @@ long statusField(pid_t pid, const std::string& name) {
 }
 
 // Sends `count` captures, `concurrent` at a time, and counts the answers by status (0: no answer).
-std::map<int, std::size_t> captureAll(std::uint16_t port, std::size_t count, std::size_t concurrent) {
+std::map<int, std::size_t> captureAll(std::uint16_t port, std::size_t count, std::size_t concurrent,
+                                      const std::string& pidOptions = kPidOptions) {
   std::mutex mutex;
   std::map<int, std::size_t> statuses;
   std::vector<std::thread> senders;
@@ -55,8 +58,7 @@ std::map<int, std::size_t> captureAll(std::uint16_t port, std::size_t count, std
       for (std::size_t i = 0; i < share; ++i) {
         int status = 0;
         try {
-          status =
-              exchange(port, {.method = "POST", .target = "/bridge/capture", .body = kPidOptions}).status;
+          status = exchange(port, {.method = "POST", .target = "/bridge/capture", .body = pidOptions}).status;
         } catch (const std::exception&) {
         }
         std::lock_guard lock(mutex);
@@ -66,6 +68,27 @@ std::map<int, std::size_t> captureAll(std::uint16_t port, std::size_t count, std
   }
   for (std::thread& sender : senders) sender.join();
   return statuses;
+}
+
+// Sends `count` captures at once and reads no more of each answer than its status line, so that the program
+// holds the rest of every answer it has made; the connections stay open as long as the result lives.
+std::vector<RawSocket> captureUnread(std::uint16_t port, std::size_t count) {
+  const std::string request = "POST /bridge/capture HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                              std::to_string(std::string_view(kPidOptions).size()) + "\r\n\r\n" + kPidOptions;
+  std::vector<RawSocket> sockets;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<RawSocket> socket = RawSocket::connect("127.0.0.1", port);
+    if (!socket) {
+      ADD_FAILURE() << "connection " << i << " refused";
+      break;
+    }
+    socket->send(request);
+    sockets.push_back(std::move(*socket));
+  }
+  for (RawSocket& socket : sockets) {
+    EXPECT_TRUE(socket.readUntil("HTTP/1.1 ", 30s).starts_with("HTTP/1.1 ")) << "every capture is answered";
+  }
+  return sockets;
 }
 
 // The thread count once it has come down to `idle`, or what it still was after a bounded wait.
@@ -85,7 +108,8 @@ long settledThreads(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   long threads = statusField(pid, "Threads");
   auto stillSince = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - stillSince < 500ms && std::chrono::steady_clock::now() < deadline) {
+  while (std::chrono::steady_clock::now() - stillSince < 500ms &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
     const long now = statusField(pid, "Threads");
     if (now != threads) stillSince = std::chrono::steady_clock::now();
@@ -131,30 +155,57 @@ TEST(FaultAndLoad, ThousandCapturesTwoHundredAtOnceAreAllAnsweredAndThreadsAndMe
       << residentAfterRound[0] << " " << residentAfterRound[1] << " kB before";
 }
 
+// A capture reply padded to the reply bound with `padding`.
+Reply paddedCapture(char padding, std::chrono::milliseconds delay) {
+  Reply reply = Reply::capture();
+  reply.body += std::string(platform::client::kMaxReplyBodyBytes - reply.body.size(), padding);
+  reply.delay = delay;
+  return reply;
+}
+
 TEST(FaultAndLoad, LargestAdmittedRepliesFromTwentyConnectionsAtOnceStayUnderTheMemoryCeiling) {
   constexpr std::size_t kHostile = 20;
-  // A readable capture reply padded to the bound, and one that inflates to it from a few kilobytes.
-  Reply largest = Reply::capture();
-  largest.body += std::string(platform::client::kMaxReplyBodyBytes - largest.body.size(), ' ');
-  largest.delay = 300ms;
+  // Each invalid byte is three in its valid UTF-8 form.
+  const Reply spaces = paddedCapture(' ', 300ms);
+  const Reply invalid = paddedCapture('\xFF', 300ms);
+  // Pages that send the largest body the server reads, none of it UTF-8, while the RD service makes them
+  // wait as a device waiting for a finger does.
+  const std::string largestInvalidBody(2 * 1024 * 1024, '\xFF');
+  Reply slowCapture = Reply::capture();
+  slowCapture.delay = 3s;
   struct Round {
     const char* name;
     Behaviour behaviour;
+    std::size_t clients = kHostile;
+    std::string pidOptions = kPidOptions;
+    // Clients that read no answer leave the program holding it.
+    bool readsAnswers = true;
   };
   const Round rounds[] = {
-      {"plain", Behaviour::rdService(Reply::discovery(), largest)},
+      {"plain", Behaviour::rdService(Reply::discovery(), spaces)},
       {"gzip",
-       Behaviour::encoded(BodyCoding::Gzip, "gzip", Behaviour::rdService(Reply::discovery(), largest))},
+       Behaviour::encoded(BodyCoding::Gzip, "gzip", Behaviour::rdService(Reply::discovery(), spaces))},
+      {"invalid UTF-8", Behaviour::rdService(Reply::discovery(), invalid), 200},
+      {"invalid UTF-8 to clients that read no answer", Behaviour::rdService(Reply::discovery(), invalid), 150,
+       kPidOptions, false},
+      {"largest invalid page bodies", Behaviour::rdService(Reply::discovery(), slowCapture), 200,
+       largestInvalidBody},
   };
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.name);
     RdSimulator simulator;
     const WebBridge bridge = startWebBridge(simulator.listenHttp(round.behaviour));
     ASSERT_TRUE(bridge.process->started()) << bridge.process->output();
-    const std::map<int, std::size_t> statuses = captureAll(bridge.port, kHostile, kHostile);
-    EXPECT_EQ(statuses.count(0), 0u) << "every capture is answered";
-    // Replies past what all of them may hold together fail as their capture's failure result.
-    EXPECT_TRUE(statuses.contains(200));
+    std::vector<RawSocket> unread;
+    if (round.readsAnswers) {
+      const std::map<int, std::size_t> statuses =
+          captureAll(bridge.port, round.clients, round.clients, round.pidOptions);
+      EXPECT_EQ(statuses.count(0), 0u) << "every capture is answered";
+      // Captures past what all of them may hold together fail, as their capture's failure result or 503.
+      EXPECT_TRUE(statuses.contains(200));
+    } else {
+      unread = captureUnread(bridge.port, round.clients);
+    }
     if (kMemoryIsMeasured) {
       EXPECT_LT(statusField(bridge.process->process().pid(), "VmHWM"), kMemoryCeilingKilobytes);
     }

@@ -19,8 +19,9 @@ HttpClient::HttpClient(ClientOptions options)
 
 HttpClient::~HttpClient() = default;
 
-ClientReply HttpClient::execute(const ClientRequest& request) {
-  Hop hop{request, makeTarget(uri::parseUri(request.uri))};
+ClientReply HttpClient::execute(ClientRequest request) {
+  Target target = makeTarget(uri::parseUri(request.uri));
+  Hop hop{std::move(request), std::move(target)};
   RedirectTrail trail;
   // Every reply of the request, on each hop and decoded, is read within this one share.
   ReplyMemory memory;

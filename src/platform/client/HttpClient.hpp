@@ -29,7 +29,7 @@ class HttpClient {
   // redirects; re-sends once after a 429 or 503 reply, after the wait its "Retry-After" asks for, and once
   // at once when an idempotent request got no answer at all. Throws uri::UriSyntaxError when the request's
   // URI is no URI reference, and ClientError for every other failure.
-  ClientReply execute(const ClientRequest& request);
+  ClientReply execute(ClientRequest request);
 
  private:
   ClientReply sendWithResend(const Hop& hop, ReplyMemory& memory);

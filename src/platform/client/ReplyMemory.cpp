@@ -19,9 +19,11 @@ static std::atomic<std::size_t> reserved{0};
 
 void returnLargeBlocksWhenFreed() { mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes); }
 
+// Trimming takes a while with many threads; the share is kept until it is done, since the reply, which the
+// caller still holds, would otherwise be counted nowhere for all that time.
 ReplyMemory::~ReplyMemory() {
-  reserved -= held_;
   if (held_ >= kTrimAfterBytes) malloc_trim(0);
+  reserved -= held_;
 }
 
 void ReplyMemory::reserve(std::string& text, std::size_t size, std::size_t most) {

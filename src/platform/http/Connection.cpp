@@ -8,9 +8,12 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace quorvane::platform::http {
 namespace beast = boost::beast;
@@ -49,19 +52,52 @@ bool isMalformed(beast::error_code ec) {
 // HTTP/1.x; anything else, an HTTP/2 connection preface among them, is not a request this server takes.
 bool isHttp1(unsigned version) { return version >= 10 && version <= 19; }
 
-// RFC 9112 section 6.3: a request whose final transfer coding is not chunked cannot be framed.
-bool hasUnframeableBody(const beasthttp::request_parser<beasthttp::string_body>& parser) {
-  return parser.get().count(beasthttp::field::transfer_encoding) > 0 && !parser.chunked();
+// The transfer codings of every Transfer-Encoding field, in order, empty list elements left out.
+std::vector<std::string_view> transferCodings(const beasthttp::fields& fields) {
+  std::vector<std::string_view> codings;
+  const auto [first, last] = fields.equal_range(beasthttp::field::transfer_encoding);
+  for (auto field = first; field != last; ++field) {
+    for (const auto& element : beasthttp::token_list(field->value())) codings.push_back(element);
+  }
+  return codings;
 }
 
-// The wire bytes of the fields after the first `skipped`: the trailer fields, once the body is read.
-std::size_t fieldBytesAfter(const beasthttp::fields& fields, std::size_t skipped) {
+// The refusal a request's transfer codings earn, or 0. A request whose final coding is not chunked, or that
+// is chunked twice, cannot be framed, nor can an HTTP/1.0 request that names any (RFC 9112 sections 6.1 and
+// 6.3); chunked is the only coding this server decodes, so any other before it is not implemented.
+int transferCodingRefusal(const beasthttp::request_parser<beasthttp::string_body>& parser) {
+  const std::vector<std::string_view> codings = transferCodings(parser.get());
+  if (parser.get().count(beasthttp::field::transfer_encoding) == 0) return 0;
+  if (parser.get().version() < 11 || !parser.chunked() || codings.empty()) return 400;
+  for (std::size_t i = 0; i + 1 < codings.size(); ++i) {
+    if (equalsIgnoreCase(codings[i], "chunked")) return 400;
+  }
+  return codings.size() == 1 ? 0 : 501;
+}
+
+// The fields of the header section, told apart from trailer fields by where they live: a trailer field is
+// inserted beside any head field of its name, not after the head's fields.
+std::set<const void*> fieldsOf(const beasthttp::fields& fields) {
+  std::set<const void*> seen;
+  for (const auto& field : fields) seen.insert(&field);
+  return seen;
+}
+
+// The wire bytes of the trailer fields, once the body is read.
+std::size_t trailerBytes(const beasthttp::fields& fields, const std::set<const void*>& head) {
   std::size_t bytes = 0;
-  for (auto field = std::next(fields.begin(), static_cast<std::ptrdiff_t>(skipped)); field != fields.end();
-       ++field) {
-    bytes += field->name_string().size() + 2 + field->value().size() + 2;
+  for (const auto& field : fields) {
+    if (!head.contains(&field)) bytes += field.name_string().size() + 2 + field.value().size() + 2;
   }
   return bytes;
+}
+
+// RFC 9110 section 6.5.1: trailer fields are not merged into the header section, so what the handlers see
+// of the request is its head alone.
+void dropTrailerFields(beasthttp::fields& fields, const std::set<const void*>& head) {
+  for (auto field = fields.begin(); field != fields.end();) {
+    field = head.contains(&*field) ? std::next(field) : fields.erase(field);
+  }
 }
 
 bool expectsContinue(const beasthttp::request_parser<beasthttp::string_body>& parser) {
@@ -92,7 +128,8 @@ Connection::Connection(boost::asio::ip::tcp::socket socket, SharedState& shared,
       buffer_(shared.options.maxRequestHeaderBytes),
       shared_(shared),
       listener_(std::move(listener)),
-      onChunkHeader_([this](std::uint64_t, std::string_view extension, beast::error_code& ec) {
+      onChunkHeader_([this](std::uint64_t size, std::string_view extension, beast::error_code& ec) {
+        holdChunk(size, ec);
         countChunkExtension(extension, ec);
       }),
       answerWait_(stream_.get_executor()) {}
@@ -107,6 +144,7 @@ void Connection::start() {
 }
 
 void Connection::doReadHeader() {
+  overHeldBound_ = false;
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(shared_.options.maxRequestHeaderBytes));
   parser_->body_limit(shared_.options.maxRequestBodyBytes);
@@ -125,9 +163,12 @@ void Connection::onReadHeader(beast::error_code ec, std::size_t bytes) {
   if (isMalformed(ec)) return answerAndClose(400);
   if (ec) return fail(ec, "read");
   if (!isHttp1(parser_->get().version())) return answerAndClose(400);
-  if (hasUnframeableBody(*parser_)) return answerAndClose(400);
+  if (const int refusal = transferCodingRefusal(*parser_)) return answerAndClose(refusal);
+  // The parser makes room for a body of announced length at once.
+  const auto length = parser_->content_length();
+  if (length && !held_.tryHold(*length)) return answerAndClose(503);
   framingBytes_ = bytes;
-  headFields_ = static_cast<std::size_t>(std::distance(parser_->get().begin(), parser_->get().end()));
+  headFields_ = fieldsOf(parser_->get());
   // RFC 9110 section 10.1.1: the client may wait for this before it sends the body.
   if (expectsContinue(*parser_)) return doContinue();
   doReadBody();
@@ -152,6 +193,7 @@ void Connection::doReadBody() {
 
 void Connection::onReadBody(beast::error_code ec, std::size_t) {
   if (ec == beast::error::timeout) return;
+  if (overHeldBound_) return answerAndClose(503);
   if (ec == beasthttp::error::header_limit || ec == beasthttp::error::buffer_overflow) {
     return answerAndClose(431);
   }
@@ -162,17 +204,26 @@ void Connection::onReadBody(beast::error_code ec, std::size_t) {
   onRequest();
 }
 
+void Connection::holdChunk(std::uint64_t size, beast::error_code& ec) {
+  // A chunk past the body's bound is the parser's to refuse.
+  if (ec || size > shared_.options.maxRequestBodyBytes || held_.tryHold(size)) return;
+  overHeldBound_ = true;
+  ec = beasthttp::error::body_limit;
+}
+
 void Connection::countChunkExtension(std::string_view extension, beast::error_code& ec) {
+  if (ec) return;
   framingBytes_ += extension.size();
   if (framingBytes_ > shared_.options.maxRequestHeaderBytes) ec = beasthttp::error::header_limit;
 }
 
 bool Connection::framingExceedsTheHeadBound() const {
-  return framingBytes_ + fieldBytesAfter(parser_->get(), headFields_) > shared_.options.maxRequestHeaderBytes;
+  return framingBytes_ + trailerBytes(parser_->get(), headFields_) > shared_.options.maxRequestHeaderBytes;
 }
 
 void Connection::onRequest() {
   WireRequest message = parser_->release();
+  dropTrailerFields(message, headFields_);
   requestKeepAlive_ = message.keep_alive();
   http10Client_ = message.version() == 10;
   if (shared_.shuttingDown) return answerAndClose(503);
@@ -216,6 +267,7 @@ void Connection::onWorkerDone(std::exception_ptr failure, std::optional<Response
 
 void Connection::onAnswered(Response response) {
   answerWait_.cancel();
+  answerHeld_ = response.takeHeld();
   ++requestsAnswered_;
   const bool keepAlive =
       requestKeepAlive_ && requestsAnswered_ < shared_.options.maxKeepAliveRequests && !shared_.shuttingDown;
@@ -240,6 +292,8 @@ void Connection::doWrite(WireResponse message, bool close) {
 void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {
   // A large answer would otherwise stay allocated for as long as the connection is kept alive.
   answer_ = {};
+  held_ = {};
+  answerHeld_.reset();
   finishRequest();
   if (ec == beast::error::timeout) return;
   if (ec) return fail(ec, "write");

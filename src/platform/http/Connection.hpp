@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/http/BeastMessages.hpp"
+#include "platform/http/HeldBytes.hpp"
 #include "platform/http/SharedState.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   auto guarded(Step step, Bound... bound);
   // Logs a failure that escaped a step and closes the connection.
   void abandon(std::exception_ptr failure);
+  // Charges a chunk to the held bytes before the parser takes it in.
+  void holdChunk(std::uint64_t size, boost::beast::error_code& ec);
   void countChunkExtension(std::string_view extension, boost::beast::error_code& ec);
   // Once the body is read: whether the trailer fields took the framing past the head's bound.
   bool framingExceedsTheHeadBound() const;
@@ -72,9 +76,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The request's framing beside its body: the head, then every chunk extension and trailer field, all
   // under the head's bound.
   std::size_t framingBytes_ = 0;
-  std::size_t headFields_ = 0;
+  std::set<const void*> headFields_;
   WireResponse answer_;
   std::string answerHead_;
+  // The request's body from the moment it is read, and the answer's as its handler left it, until the answer
+  // is written.
+  HeldBytes held_;
+  std::shared_ptr<HeldBytes> answerHeld_;
+  bool overHeldBound_ = false;
   // Never expires; its pending wait keeps the connection alive in its I/O context while a worker
   // holds the request, so that stopping the server frees it.
   boost::asio::steady_timer answerWait_;

@@ -91,6 +91,16 @@ void Listener::doAccept(std::size_t index) {
 }
 
 void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
+  try {
+    acceptOne(index, ec);
+  } catch (...) {
+    // Out of memory, say: nothing has armed this socket's next wait, so it is armed again after the delay.
+    logger().error("Accepting a connection failed", std::current_exception());
+    retryLater(index, {});
+  }
+}
+
+void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
   if (ec == asio::error::operation_aborted || closed_) return;
   if (ec) return retryLater(index, ec);
   // Takes every peer that waits now, so a burst of connections costs one wake-up rather than one each.
@@ -103,14 +113,16 @@ void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
     if (ec) return retryLater(index, ec);
     // A peer that already reset makes this fail; its connection then fails on the first read.
     socket.set_option(tcp::no_delay(true), ec);
+    // Counted once it exists, since only its end gives the slot back.
+    const auto connection = std::make_shared<Connection>(std::move(socket), shared_, shared_from_this());
     ++shared_.openConnections;
     shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
-    std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
+    connection->start();
   }
 }
 
 void Listener::retryLater(std::size_t index, boost::beast::error_code ec) {
-  logger().warn("Accepting a connection failed: " + ec.message());
+  if (ec) logger().warn("Accepting a connection failed: " + ec.message());
   paused_.push_back(index);
   retryTimer_.expires_after(kAcceptRetryDelay);
   retryTimer_.async_wait([self = shared_from_this()](boost::beast::error_code waitError) {

@@ -42,6 +42,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void bindTo(const boost::asio::ip::tcp::endpoint& endpoint);
   void doAccept(std::size_t index);
   void onReadable(std::size_t index, boost::beast::error_code ec);
+  void acceptOne(std::size_t index, boost::beast::error_code ec);
   void retryLater(std::size_t index, boost::beast::error_code ec);
   void resumePaused();
 

@@ -31,6 +31,8 @@ class Request {
 
   // The body bytes as received.
   const std::string& body() const { return body_; }
+  // Moves the body out, for a handler that passes it on.
+  std::string takeBody() { return std::move(body_); }
   // The body read as text in the request's character encoding, as UTF-8: UTF-8 when the encoding is
   // "UTF-8", otherwise ISO-8859-1, the only other encoding the server reads.
   std::string bodyText() const;

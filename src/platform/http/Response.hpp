@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/http/Headers.hpp"
+#include "platform/http/HeldBytes.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,11 @@ class Response {
   // Moves the body out, for the server as it writes the answer.
   std::string takeBody() { return std::move(body_); }
 
+  // The share of the held bytes that the body stands for, which copies of the answer hold together; the
+  // server keeps it until the answer is written.
+  void holdWith(HeldBytes share) { held_ = std::make_shared<HeldBytes>(std::move(share)); }
+  std::shared_ptr<HeldBytes> takeHeld() { return std::move(held_); }
+
   // False for an answer to HEAD: the body's length is announced, its bytes are not sent.
   bool sendsBody() const { return sendsBody_; }
   void setSendsBody(bool sendsBody) { sendsBody_ = sendsBody; }
@@ -33,6 +40,7 @@ class Response {
   int status_ = 200;
   Headers headers_;
   std::string body_;
+  std::shared_ptr<HeldBytes> held_;
   bool sendsBody_ = true;
 };
 

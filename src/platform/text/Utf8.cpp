@@ -37,11 +37,21 @@ int sequenceAt(std::string_view s, size_t i) {
   return length;
 }
 
+bool isValid(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const int n = sequenceAt(s, i);
+    if (n < 0) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string toValidUtf8(std::string_view bytes) {
+  // Sized at once: growing by doubling would take up to twice the text's size and hold the old block too.
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(validUtf8Size(bytes));
   size_t i = 0;
   while (i < bytes.size()) {
     const int n = sequenceAt(bytes, i);
@@ -54,6 +64,24 @@ std::string toValidUtf8(std::string_view bytes) {
     i += -n;
   }
   return out;
+}
+
+std::string toValidUtf8(std::string&& bytes) {
+  if (isValid(bytes)) return std::move(bytes);
+  std::string valid = toValidUtf8(std::string_view(bytes));
+  // The caller gave the bytes up; they need not stay beside their valid form.
+  std::string().swap(bytes);
+  return valid;
+}
+
+std::size_t validUtf8Size(std::string_view bytes) {
+  std::size_t size = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const int n = sequenceAt(bytes, i);
+    size += n > 0 ? static_cast<size_t>(n) : kReplacement.size();
+    i += static_cast<size_t>(n > 0 ? n : -n);
+  }
+  return size;
 }
 
 std::string latin1ToUtf8(std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include "platform/client/ClientReply.hpp"
 #include "platform/client/ClientRequest.hpp"
+#include "platform/http/HeldBytes.hpp"
 #include "platform/text/Utf8.hpp"
 #include "platform/uri/Uri.hpp"
 #include "service/impl/CaptureReply.hpp"
@@ -97,14 +98,17 @@ std::optional<model::RdServiceInfo> RDFinderServiceImpl::attempt(const std::stri
   }
 }
 
-model::ForwardResult RDFinderServiceImpl::forwardCapture(const std::string& path, const std::string& body,
+model::ForwardResult RDFinderServiceImpl::forwardCapture(const std::string& path, std::string body,
                                                          const std::string& /*contentType*/) {
   // The caller's content type is not passed on: RD services expect "text/xml" whatever the page sent.
   platform::uri::parseUri(path);
   try {
     client::HttpClient httpClient = insecureHttpClient();
-    client::ClientReply reply = httpClient.execute(rdRequest("CAPTURE", path, body));
-    return readCaptureReply(reply.status, platform::text::toValidUtf8(reply.body));
+    client::ClientReply reply = httpClient.execute(rdRequest("CAPTURE", path, std::move(body)));
+    // The reply and its valid-UTF-8 form are held from here until the caller takes over the result.
+    platform::http::HeldBytes held;
+    if (!held.tryHold(reply.body.size() + platform::text::validUtf8Size(reply.body))) return captureFailure();
+    return readCaptureReply(reply.status, platform::text::toValidUtf8(std::move(reply.body)));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {

@@ -26,7 +26,7 @@ class RDFinderServiceImpl : public RDFinderService {
   void setMaxIteration(std::int32_t maxIteration);
 
   model::RdServiceInfo scanRdServices() override;
-  model::ForwardResult forwardCapture(const std::string& path, const std::string& body,
+  model::ForwardResult forwardCapture(const std::string& path, std::string body,
                                       const std::string& contentType) override;
 
  private:

@@ -105,7 +105,8 @@ TEST(WorkerPool, StopEndsIdleWorkersAndLeavesABusyOneToFinishAlone) {
     WorkerPool pool("wp-stop-", 2, 2, std::chrono::seconds(60));
     job.submitTo(pool);
     pool.stop();
-    EXPECT_EQ(threadsNamed("wp-stop-"), 1u);
+    // A thread just joined can stay listed by the kernel for a moment.
+    EXPECT_TRUE(eventually([] { return threadsNamed("wp-stop-") == 1; }));
   }
   EXPECT_TRUE(job.finishesAfterRelease());
 }

@@ -24,7 +24,13 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
       {"truncated at end", "\xF0\x9F\x98", fffd},
   };
-  for (const Case& c : cases) EXPECT_EQ(toValidUtf8(c.input), c.expected) << c.name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toValidUtf8(c.input), c.expected);
+    // The size is known before the text is made, and a string given up is repaired the same way.
+    EXPECT_EQ(validUtf8Size(c.input), c.expected.size());
+    EXPECT_EQ(toValidUtf8(std::string(c.input)), c.expected);
+  }
 }
 
 TEST(Utf8, Latin1BytesKeepTheirCodePoints) {
