@@ -10,7 +10,7 @@
 #include "platform/core/StartupTiming.hpp"
 #include "platform/http/CorsMappings.hpp"
 #include "platform/http/CrossOriginCheck.hpp"
-#include "platform/http/GenericErrorAnswer.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 #include "platform/http/HostCheckFilter.hpp"
 #include "platform/http/HttpServer.hpp"
 #include "platform/http/LocalHosts.hpp"

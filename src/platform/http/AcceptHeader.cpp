@@ -7,13 +7,6 @@
 namespace quorvane::platform::http {
 namespace {
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 bool isToken(std::string_view text) {
   return !text.empty() && text.find_first_of(" \t\"(),/:;<=>?@[\\]{}") == std::string_view::npos;
 }
@@ -28,21 +21,21 @@ std::optional<double> parseQuality(std::string_view text) {
 }
 
 std::optional<MediaRange> parseRange(std::string_view element) {
-  const std::string_view mediaType = trimBlanks(element.substr(0, element.find(';')));
+  const std::string_view mediaType = text::trimBlanks(element.substr(0, element.find(';')));
   const auto slash = mediaType.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  MediaRange range{lowerCase(trimBlanks(mediaType.substr(0, slash))),
-                   lowerCase(trimBlanks(mediaType.substr(slash + 1)))};
+  MediaRange range{text::lowerCase(text::trimBlanks(mediaType.substr(0, slash))),
+                   text::lowerCase(text::trimBlanks(mediaType.substr(slash + 1)))};
   if (!isToken(range.type) || !isToken(range.subtype)) return std::nullopt;
   if (range.type == "*" && range.subtype != "*") return std::nullopt;
   for (auto semicolon = element.find(';'); semicolon != std::string_view::npos;) {
     const auto next = element.find(';', semicolon + 1);
-    const std::string_view parameter = trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
+    const std::string_view parameter = text::trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
     semicolon = next;
     const auto equals = parameter.find('=');
-    if (equals == std::string_view::npos || lowerCase(trimBlanks(parameter.substr(0, equals))) != "q")
+    if (equals == std::string_view::npos || text::lowerCase(text::trimBlanks(parameter.substr(0, equals))) != "q")
       continue;
-    const std::optional<double> quality = parseQuality(trimBlanks(parameter.substr(equals + 1)));
+    const std::optional<double> quality = parseQuality(text::trimBlanks(parameter.substr(equals + 1)));
     if (!quality) return std::nullopt;
     range.quality = *quality;
   }
@@ -62,7 +55,7 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
   std::size_t start = 0;
   while (start <= value.size()) {
     const auto comma = std::min(value.find(',', start), value.size());
-    const std::string_view element = trimBlanks(value.substr(start, comma - start));
+    const std::string_view element = text::trimBlanks(value.substr(start, comma - start));
     start = comma + 1;
     // RFC 9110 section 5.6.1: empty list elements are allowed and mean nothing.
     if (element.empty()) continue;
@@ -75,7 +68,7 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
 
 bool acceptsHtml(const Request& request) {
   const std::optional<std::string> accept = request.listHeader("Accept");
-  if (!accept || trimBlanks(*accept).empty()) return true;
+  if (!accept || text::trimBlanks(*accept).empty()) return true;
   const std::optional<std::vector<MediaRange>> ranges = parseAccept(*accept);
   if (!ranges) return true;
   return std::any_of(ranges->begin(), ranges->end(),

@@ -22,7 +22,7 @@ AllowedOrigins::AllowedOrigins(std::vector<std::string> origins) : origins_(std:
 bool AllowedOrigins::admits(std::string_view origin) const {
   const std::string_view wanted = withoutTrailingSlash(origin);
   return std::any_of(origins_.begin(), origins_.end(),
-                     [wanted](const std::string& entry) { return equalsIgnoreCase(entry, wanted); });
+                     [wanted](const std::string& entry) { return text::equalsIgnoreCase(entry, wanted); });
 }
 
 }  // namespace quorvane::platform::http

@@ -69,7 +69,7 @@ bool expectsContinue(const beasthttp::request_parser<beasthttp::string_body>& pa
   const auto& header = parser.get();
   const auto expect = header.find(beasthttp::field::expect);
   return header.version() >= 11 && expect != header.end() &&
-         equalsIgnoreCase(expect->value(), "100-continue") && !parser.is_done();
+         text::equalsIgnoreCase(expect->value(), "100-continue") && !parser.is_done();
 }
 
 }  // namespace

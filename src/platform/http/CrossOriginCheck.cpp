@@ -36,7 +36,7 @@ int portOrDefault(std::string_view scheme, int port) {
 bool isSameOrigin(const uri::Uri& origin, const Request& request) {
   const std::optional<std::string_view> hostHeader = request.header("Host");
   if (!hostHeader || !origin.scheme || !origin.host) return false;
-  const std::optional<HostAndPort> own = parseHostHeader(trimBlanks(*hostHeader));
+  const std::optional<HostAndPort> own = parseHostHeader(text::trimBlanks(*hostHeader));
   if (!own) return false;
   return *origin.scheme == kOwnScheme && *origin.host == own->host &&
          portOrDefault(*origin.scheme, origin.port) == portOrDefault(kOwnScheme, own->port);

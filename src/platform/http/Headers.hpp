@@ -1,6 +1,8 @@
 // Header fields in the order they were received or set, looked up by name without regard to letter case.
 #pragma once
 
+#include "platform/text/Ascii.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +36,8 @@ class Headers {
   std::vector<Field> fields_;
 };
 
-// ASCII comparison without regard to letter case, as header names and tokens are compared.
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-
-// `text` without leading and trailing blanks and tabs, the whitespace around header values and list items.
-std::string_view trimBlanks(std::string_view text);
+// Header code in this namespace, the fuzz targets among it, names these helpers as its own.
+using text::equalsIgnoreCase;
+using text::trimBlanks;
 
 }  // namespace quorvane::platform::http

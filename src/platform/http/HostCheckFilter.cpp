@@ -9,7 +9,7 @@ namespace quorvane::platform::http {
 void HostCheckFilter::doFilter(Request& request, Response& response, FilterChain& chain) {
   const std::optional<std::string_view> host = request.header("Host");
   if (!host) return chain.doFilter(request, response);
-  const std::optional<HostAndPort> named = parseHostHeader(trimBlanks(*host));
+  const std::optional<HostAndPort> named = parseHostHeader(text::trimBlanks(*host));
   if (named && hosts_.admits(named->host)) return chain.doFilter(request, response);
   response.setStatus(403);
   response.setHeader("Content-Type", "text/plain");

@@ -34,7 +34,7 @@ LocalHosts::LocalHosts(const std::optional<std::string>& listenAddress) {
 }
 
 bool LocalHosts::admits(std::string_view host) const {
-  if (equalsIgnoreCase(host, "localhost")) return true;
+  if (text::equalsIgnoreCase(host, "localhost")) return true;
   const std::optional<ip::address> address = hostAddress(host);
   if (!address) return false;
   return address->is_loopback() || address == listenAddress_;

@@ -12,13 +12,13 @@ std::string declaredCharset(std::optional<std::string_view> contentType) {
   std::string_view rest = *contentType;
   for (auto semicolon = rest.find(';'); semicolon != std::string_view::npos; semicolon = rest.find(';')) {
     rest.remove_prefix(semicolon + 1);
-    const std::string_view parameter = trimBlanks(rest.substr(0, rest.find(';')));
+    const std::string_view parameter = text::trimBlanks(rest.substr(0, rest.find(';')));
     const auto equals = parameter.find('=');
     if (equals == std::string_view::npos ||
-        !equalsIgnoreCase(trimBlanks(parameter.substr(0, equals)), "charset")) {
+        !text::equalsIgnoreCase(text::trimBlanks(parameter.substr(0, equals)), "charset")) {
       continue;
     }
-    std::string_view value = trimBlanks(parameter.substr(equals + 1));
+    std::string_view value = text::trimBlanks(parameter.substr(equals + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
     return std::string(value);
@@ -39,7 +39,7 @@ Request::Request(std::string method, std::string target, std::string path, std::
       characterEncoding_(declaredCharset(headers_.get("Content-Type"))) {}
 
 std::string Request::bodyText() const {
-  if (equalsIgnoreCase(characterEncoding_, "UTF-8")) return text::toValidUtf8(body_);
+  if (text::equalsIgnoreCase(characterEncoding_, "UTF-8")) return text::toValidUtf8(body_);
   return text::latin1ToUtf8(body_);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/http/Router.hpp"
 
 #include "platform/http/AcceptHeader.hpp"
-#include "platform/http/ErrorStatus.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 
 #include <algorithm>
 #include <array>

@@ -27,7 +27,7 @@ std::optional<std::string> typeFor(const MediaRange& range) {
 
 std::optional<std::string> textContentType(const Request& request) {
   const std::optional<std::string> accept = request.listHeader("Accept");
-  if (!accept || trimBlanks(*accept).empty()) return "text/plain" + std::string(kCharset);
+  if (!accept || text::trimBlanks(*accept).empty()) return "text/plain" + std::string(kCharset);
   const std::optional<std::vector<MediaRange>> parsed = parseAccept(*accept);
   if (!parsed) return std::nullopt;
   for (const MediaRange& range : byPreference(*parsed)) {

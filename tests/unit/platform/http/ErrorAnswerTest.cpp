@@ -1,7 +1,6 @@
 // The generic error answer: which form an Accept header picks, and what each form tells.
 #include "WebRequests.hpp"
-#include "platform/http/ErrorAnswerForm.hpp"
-#include "platform/http/GenericErrorAnswer.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/ErrorStatus.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
