@@ -2,7 +2,7 @@
 // which is enough for the browser to withhold the answer or refuse the preflight.
 #include "config/CorsAndPnaFilter.hpp"
 
-#include "platform/http/FilterChain.hpp"
+#include "platform/http/Filter.hpp"
 #include "platform/text/Ascii.hpp"
 
 namespace quorvane::config {

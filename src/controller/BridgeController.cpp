@@ -3,7 +3,7 @@
 #include "controller/BridgeController.hpp"
 
 #include "platform/http/HttpStatusText.hpp"
-#include "platform/http/RouteTable.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/http/TextContentType.hpp"
 #include "platform/text/Utf8.hpp"
 

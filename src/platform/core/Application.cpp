@@ -8,15 +8,13 @@
 #include "platform/core/StartupFailure.hpp"
 #include "platform/core/StartupInfo.hpp"
 #include "platform/core/StartupTiming.hpp"
-#include "platform/http/CorsMappings.hpp"
 #include "platform/http/CrossOriginCheck.hpp"
 #include "platform/http/ErrorAnswer.hpp"
 #include "platform/http/HostCheckFilter.hpp"
 #include "platform/http/HttpServer.hpp"
 #include "platform/http/LocalHosts.hpp"
 #include "platform/http/PortInUseError.hpp"
-#include "platform/http/RouteSource.hpp"
-#include "platform/http/WebConfigurer.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/log/CauseChain.hpp"
 #include "platform/log/LineBreak.hpp"
 #include "platform/log/LogSetup.hpp"
@@ -91,24 +89,10 @@ http::ServerOptions serverOptions(const settings::Settings& settings) {
 }
 
 // The route-level cross-origin check, over the mappings of every web configurer.
-std::shared_ptr<const http::CrossOriginCheck> crossOriginCheck(ComponentRegistry& registry) {
+http::CrossOriginCheck crossOriginCheck(ComponentRegistry& registry) {
   http::CorsMappings mappings;
   for (const auto& configurer : registry.getAll<http::WebConfigurer>()) configurer->addCorsMappings(mappings);
-  return std::make_shared<const http::CrossOriginCheck>(std::move(mappings));
-}
-
-http::PipelineHooks webHooks(ComponentRegistry& registry) {
-  const std::shared_ptr<const http::CrossOriginCheck> check = crossOriginCheck(registry);
-  http::PipelineHooks hooks;
-  hooks.routeCheck = [check](const http::Request& request, http::Response& response) {
-    return (*check)(request, response);
-  };
-  // The error page is routed like any other page, so the check runs before it too; that covers a 405,
-  // which no route took.
-  hooks.errorAnswer = [check](const http::Request& request, http::Response& response, int status) {
-    if ((*check)(request, response)) http::genericErrorAnswer(request, response, status);
-  };
-  return hooks;
+  return http::CrossOriginCheck(std::move(mappings));
 }
 
 management::ManagementOptions managementOptions(const settings::Settings& settings,
@@ -133,7 +117,9 @@ http::RequestPipeline pipeline(ComponentRegistry& registry,
   // Right after the registry's filters, at the same precedence: its refusal still carries the cross-origin
   // headers, and the preflights that the cross-origin filter answers never reach it.
   filters.push_back(std::make_shared<http::HostCheckFilter>(http::LocalHosts(options.address)));
-  http::PipelineHooks hooks = webHooks(registry);
+  http::PipelineHooks hooks;
+  hooks.errorAnswer = http::genericErrorAnswer;
+  hooks.routeCheck = crossOriginCheck(registry);
   hooks.observer = management.observer();
   std::vector<http::RouteTable> tables;
   tables.push_back(management.routes());

@@ -185,7 +185,7 @@ void Connection::onRequest() {
 void Connection::dispatch(Request request) {
   requestActive_ = true;
   ++shared_.activeRequests;
-  if (!shared_.pipeline->mayBlock(request.method(), request.path())) {
+  if (!shared_.pipeline->mayBlock(request)) {
     return onAnswered(shared_.pipeline->handle(request));
   }
   // A handler may take minutes; the time-out bounds only the peer's reads and writes.

@@ -18,7 +18,6 @@ class Headers {
   void add(std::string name, std::string value);
   // Replaces every field of that name with one, kept at the place of the first.
   void set(std::string name, std::string value);
-  void remove(std::string_view name);
 
   // The first field of that name.
   std::optional<std::string_view> get(std::string_view name) const;
@@ -26,7 +25,6 @@ class Headers {
   // Every field of that name as one value, joined by ", " in the order received, as the lines of a
   // list-valued header mean together (RFC 9110 section 5.3); nothing when there is none.
   std::optional<std::string> getJoined(std::string_view name) const;
-  bool contains(std::string_view name) const { return get(name).has_value(); }
 
   std::vector<Field>::const_iterator begin() const { return fields_.begin(); }
   std::vector<Field>::const_iterator end() const { return fields_.end(); }

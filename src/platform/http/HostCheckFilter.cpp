@@ -1,7 +1,7 @@
 // The per-request side of the host check; the admitted hosts are built once, from the settings.
 #include "platform/http/HostCheckFilter.hpp"
 
-#include "platform/http/FilterChain.hpp"
+#include "platform/http/Filter.hpp"
 #include "platform/http/HostHeader.hpp"
 
 namespace quorvane::platform::http {

@@ -1,6 +1,5 @@
 // The origin rule and the route-level cross-origin check, on answers built in memory.
 #include "WebRequests.hpp"
-#include "platform/http/AllowedOrigins.hpp"
 #include "platform/http/CrossOriginCheck.hpp"
 
 #include <gmock/gmock.h>

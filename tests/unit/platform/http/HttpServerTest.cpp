@@ -1,6 +1,6 @@
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/FilterChain.hpp"
+#include "platform/http/Filter.hpp"
 #include "platform/http/PortInUseError.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "support/FreeLoopbackPort.hpp"

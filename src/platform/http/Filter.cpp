@@ -1,5 +1,5 @@
 // Stepping through the filters of one request.
-#include "platform/http/FilterChain.hpp"
+#include "platform/http/Filter.hpp"
 
 namespace quorvane::platform::http {
 
