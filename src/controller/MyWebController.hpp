@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/http/Router.hpp"
-#include "platform/http/TemplateViews.hpp"
+#include "platform/http/StaticFiles.hpp"
 
 #include <string>
 
