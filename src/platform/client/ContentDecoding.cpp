@@ -5,8 +5,6 @@
 #include "platform/client/Inflater.hpp"
 #include "platform/text/Ascii.hpp"
 
-#include <boost/algorithm/string/case_conv.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>

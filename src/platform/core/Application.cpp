@@ -185,16 +185,24 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   appLog.info(startingLine(definition.className));
   appLog.info("No active profile set, falling back to 1 default profile: \"default\"");
 
+  // The registry owns the HTTP server and the management side from here on, and releases them when it
+  // closes at shutdown: the server first, so that requests still finishing are metered.
   std::shared_ptr<http::HttpServer> server;
   std::shared_ptr<management::Management> management;
   try {
     const Clock::time_point contextStart = Clock::now();
     http::ServerOptions options = serverOptions(*settings);
     std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
-    server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
-    server->initialize();
     management =
         std::make_shared<management::Management>(managementOptions(*settings, options, definition.className));
+    registry->addInstance<management::Management>("management", management,
+                                                  [](management::Management& open) { open.close(); });
+    server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
+    registry->addInstance<http::HttpServer>("webServer", server, [](http::HttpServer& serving) {
+      serving.shutdownGracefully();
+      serving.stop();
+    });
+    server->initialize();
     management->bindServer(server);
     webLog.info("Root web application context: initialization completed in " +
                 std::to_string(millisSince(contextStart)) + " ms");
@@ -207,10 +215,9 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
     cancelStartup(failure);
   }
 
-  watchShutdownSignals([server, management] {
-    server->shutdownGracefully();
-    server->stop();
-    management->close();
+  // The caller keeps the registry while the service runs; a shutdown after it is gone has nothing to close.
+  watchShutdownSignals([weak = std::weak_ptr<ComponentRegistry>(registry)] {
+    if (const std::shared_ptr<ComponentRegistry> open = weak.lock()) open->close();
   });
   const std::chrono::duration<double> started = Clock::now() - runStart;
   appLog.info(startedLine(definition.className, runStart));
