@@ -6,7 +6,6 @@
 #include "platform/client/ReplyReader.hpp"
 #include "platform/client/TcpConnect.hpp"
 #include "platform/client/TlsContext.hpp"
-#include "platform/client/UnansweredRequest.hpp"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>

@@ -1,9 +1,8 @@
 // One TCP connection of a client, over TLS for an https target, that carries one request and its reply.
 #pragma once
 
-#include "platform/client/ClientOptions.hpp"
-#include "platform/client/ClientReply.hpp"
 #include "platform/client/Completion.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
 #include "platform/client/Target.hpp"
 

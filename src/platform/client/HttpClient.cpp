@@ -2,11 +2,11 @@
 // re-send; decoding comes last, for the one reply the caller reads.
 #include "platform/client/HttpClient.hpp"
 
+#include "platform/client/ClientError.hpp"
 #include "platform/client/ContentDecoding.hpp"
 #include "platform/client/RedirectTrail.hpp"
 #include "platform/client/RequestSession.hpp"
 #include "platform/client/ResendRule.hpp"
-#include "platform/client/UnansweredRequest.hpp"
 #include "platform/uri/Uri.hpp"
 
 #include <chrono>

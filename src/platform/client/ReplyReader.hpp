@@ -1,8 +1,8 @@
 // Reads and parses one HTTP/1.1 reply, whole, through a function that does one bounded read at a time.
 #pragma once
 
-#include "platform/client/ClientReply.hpp"
 #include "platform/client/Completion.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
 
 #include <boost/asio/buffer.hpp>

@@ -1,7 +1,7 @@
 // The request line and header block of one request as it goes on the wire.
 #pragma once
 
-#include "platform/client/ClientRequest.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/Target.hpp"
 
 #include <string>

@@ -2,10 +2,8 @@
 // connection needs one, and the cookies.
 #pragma once
 
-#include "platform/client/ClientOptions.hpp"
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/ClientRequest.hpp"
 #include "platform/client/CookieStore.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
 #include "platform/client/Target.hpp"
 

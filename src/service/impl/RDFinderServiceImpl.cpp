@@ -3,8 +3,7 @@
 // malformed address is the one failure that reaches the caller.
 #include "service/impl/RDFinderServiceImpl.hpp"
 
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/ClientRequest.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/text/Utf8.hpp"
 #include "platform/uri/Uri.hpp"
 #include "service/impl/CaptureReply.hpp"
