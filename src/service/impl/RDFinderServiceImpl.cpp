@@ -115,9 +115,7 @@ client::HttpClient RDFinderServiceImpl::insecureHttpsClient() const {
   return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::TrustAll));
 }
 
-client::HttpClient RDFinderServiceImpl::insecureHttpClient() const {
-  return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::TrustAll));
-}
+client::HttpClient RDFinderServiceImpl::insecureHttpClient() const { return insecureHttpsClient(); }
 
 client::HttpClient RDFinderServiceImpl::standardHttpClient() const {
   return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::Standard));
