@@ -6,7 +6,7 @@ TSAN       ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: build run test test-sanitize test-tsan bench deps configure-tests format clean
+.PHONY: build run test test-sanitize test-tsan bench deps configure-tests format format-check clean
 
 deps:
 	scripts/install-deps
@@ -48,8 +48,14 @@ bench: configure-tests
 	scripts/install-deps bench
 	bench/run $(BUILD)
 
+# The C++ files that `make format` rewrites and `make format-check` holds to the committed .clang-format.
+FORMATTED = find src tests bench fuzz -name node_modules -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print
+
 format:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs -r clang-format -i
+	$(FORMATTED) | xargs -r clang-format -i
+
+format-check: deps
+	$(FORMATTED) | xargs -r clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(TSAN)

@@ -26,9 +26,8 @@ constexpr auto kStartLimit = std::chrono::seconds(5);
 // Long enough for the WebSocket listener, which opens after the HTTP one, to be up as well.
 constexpr auto kSettle = std::chrono::milliseconds(100);
 constexpr auto kStopLimit = std::chrono::seconds(10);
-constexpr double kGoalMilliseconds = 20;
-constexpr double kGoalRatio = 5;
-constexpr double kGoalMegabytes = 15;
+constexpr double kGoalRatio = 3;
+constexpr double kGoalMegabytes = 8;
 
 const std::string kFloorProgram = std::string(TALVESSA_BENCH_FLOOR_DIR) + "/floor_bind";
 
@@ -79,16 +78,15 @@ void report(const Runs& service, const Runs& floor) {
   std::cout << "start-up, median of " << kRuns << ": talvessa " << serviceMs << " ms, floor " << floorMs
             << " ms\n";
   printSummary({"start-up until the port accepts", withUnit(serviceMs, 2, "ms"), withUnit(floorMs, 2, "ms"),
-                ratioText(startRatio), "< 20 ms and <= 5x floor",
-                verdictOf(serviceMs < kGoalMilliseconds && startRatio <= kGoalRatio)});
+                ratioText(startRatio), "<= 3x floor", verdictOf(startRatio <= kGoalRatio)});
   const double resident = median(service.residentMegabytes);
   const double floorResident = median(floor.residentMegabytes);
   printSummary({"resident set after start (VmRSS)", withUnit(resident, 1, "MB"),
-                withUnit(floorResident, 1, "MB"), ratioText(resident / floorResident), "< 15 MB",
+                withUnit(floorResident, 1, "MB"), ratioText(resident / floorResident), "< 8 MB",
                 verdictOf(resident < kGoalMegabytes)});
   printSummary({"peak resident set (VmHWM)", withUnit(service.peakMegabytes, 1, "MB"),
                 withUnit(floor.peakMegabytes, 1, "MB"),
-                ratioText(service.peakMegabytes / floor.peakMegabytes), "< 15 MB",
+                ratioText(service.peakMegabytes / floor.peakMegabytes), "< 8 MB",
                 verdictOf(service.peakMegabytes < kGoalMegabytes)});
 }
 
@@ -103,7 +101,7 @@ int main() {
     const bool ok = serviceFirst ? record(service, TALVESSA_BINARY) && record(floor, kFloorProgram)
                                  : record(floor, kFloorProgram) && record(service, TALVESSA_BINARY);
     if (ok) continue;
-    printNotRun("start-up until the port accepts", "< 20 ms and <= 5x floor",
+    printNotRun("start-up until the port accepts", "<= 3x floor",
                 "a program did not accept connections within 5 s");
     return 1;
   }

@@ -22,6 +22,14 @@ static long sumOfMatches(const std::string& output, const std::regex& pattern) {
   return sum;
 }
 
+// wrk prints a latency with its unit: "us", "ms" or "s".
+static double milliseconds(const std::string& value, const std::string& unit) {
+  const double number = std::stod(value);
+  if (unit == "us") return number / 1000;
+  if (unit == "s") return number * 1000;
+  return number;
+}
+
 [[noreturn]] static void fail(const std::string& what, const support::ProcessRunner& wrk) {
   throw std::runtime_error("wrk " + what + ": " + wrk.output() + wrk.output(support::OutputStream::Stderr));
 }
@@ -29,7 +37,7 @@ static long sumOfMatches(const std::string& output, const std::regex& pattern) {
 WrkResult runWrk(std::uint16_t port, const std::string& path, const std::string& cpus, const WrkLoad& load) {
   support::ProcessRunner wrk(
       {.program = "taskset",
-       .args = {"-c", cpus, "/usr/bin/wrk", "-t" + std::to_string(load.threads),
+       .args = {"-c", cpus, "/usr/bin/wrk", "--latency", "-t" + std::to_string(load.threads),
                 "-c" + std::to_string(load.connections), "-d" + std::to_string(load.seconds) + "s",
                 "http://127.0.0.1:" + std::to_string(port) + path}});
   const auto status = wrk.waitForExit(std::chrono::seconds(load.seconds) + kGrace);
@@ -39,8 +47,12 @@ WrkResult runWrk(std::uint16_t port, const std::string& path, const std::string&
   std::smatch rate;
   if (!std::regex_search(output, rate, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
     fail("printed no rate", wrk);
+  std::smatch p99;
+  if (!std::regex_search(output, p99, std::regex(R"(\n\s*99%\s+([0-9.]+)(us|ms|s)\b)")))
+    fail("printed no latency distribution", wrk);
   WrkResult result;
   result.requestsPerSecond = std::stod(rate[1]);
+  result.p99Milliseconds = milliseconds(p99[1], p99[2]);
   result.failures = sumOfMatches(output, std::regex(R"(Non-2xx or 3xx responses:\s+(\d+))")) +
                     sumOfMatches(output, std::regex(R"((?:connect|read|write|timeout) (\d+))"));
   return result;

@@ -14,6 +14,8 @@ struct WrkLoad {
 
 struct WrkResult {
   double requestsPerSecond = 0;
+  // The 99th percentile of the request latencies.
+  double p99Milliseconds = 0;
   // Non-2xx answers plus socket errors; a fair comparison needs none.
   long failures = 0;
 };

@@ -30,6 +30,28 @@ std::filesystem::path makeDirectory() {
   return pattern;
 }
 
+// The program itself (behind its launcher, if any), or a shell that sets the limits and then becomes it,
+// keeping the pid.
+ProcessOptions programOptions(BridgeOptions& options, const std::filesystem::path& directory) {
+  std::vector<std::string> command = std::move(options.launcher);
+  command.push_back(TALVESSA_BINARY);
+  command.insert(command.end(), options.args.begin(), options.args.end());
+  ProcessOptions process{.program = command.front(),
+                         .args = {command.begin() + 1, command.end()},
+                         .environment = std::move(options.environment),
+                         .workingDirectory = directory.string()};
+  if (!options.softOpenFileLimit && !options.hardOpenFileLimit) return process;
+  std::string script;
+  if (options.softOpenFileLimit)
+    script += "ulimit -S -n " + std::to_string(*options.softOpenFileLimit) + " && ";
+  if (options.hardOpenFileLimit)
+    script += "ulimit -H -n " + std::to_string(*options.hardOpenFileLimit) + " && ";
+  script += "exec \"$0\" \"$@\"";
+  process.args.insert(process.args.begin(), {"-c", script, process.program});
+  process.program = "/bin/sh";
+  return process;
+}
+
 }  // namespace
 
 BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()) {
@@ -39,13 +61,7 @@ BridgeProcess::BridgeProcess(BridgeOptions options) : directory_(makeDirectory()
     std::ofstream(file, std::ios::binary) << content;
   }
   webSocketPort_ = webSocketPortIn(options.environment);
-  std::vector<std::string> command = std::move(options.launcher);
-  command.push_back(TALVESSA_BINARY);
-  command.insert(command.end(), options.args.begin(), options.args.end());
-  process_ = std::make_unique<ProcessRunner>(ProcessOptions{.program = command.front(),
-                                                            .args = {command.begin() + 1, command.end()},
-                                                            .environment = std::move(options.environment),
-                                                            .workingDirectory = directory_.string()});
+  process_ = std::make_unique<ProcessRunner>(programOptions(options, directory_));
   // A start that fails ends the process, so wait for either the started line or the exit.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {

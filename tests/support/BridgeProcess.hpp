@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ struct BridgeOptions {
   // A program and its first arguments that become the bridge by exec, given the bridge's path and arguments
   // after them; empty starts the bridge directly.
   std::vector<std::string> launcher{};
+  // Limits on open files to start the program under (soft, then hard), instead of this process's.
+  std::optional<long> softOpenFileLimit{};
+  std::optional<long> hardOpenFileLimit{};
 };
 
 class BridgeProcess {

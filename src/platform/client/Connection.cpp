@@ -4,6 +4,7 @@
 
 #include "platform/client/ClientError.hpp"
 #include "platform/client/ReplyReader.hpp"
+#include "platform/client/SocketIo.hpp"
 #include "platform/client/TcpConnect.hpp"
 #include "platform/client/TlsContext.hpp"
 
@@ -16,18 +17,24 @@
 #include <openssl/x509.h>
 
 #include <array>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace quorvane::platform::client {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-Connection::Connection(asio::io_context& io, const ClientOptions& options) : io_(io), options_(options) {}
+Connection::Connection(const ClientOptions& options) : options_(options) {}
 
-static std::vector<tcp::endpoint> endpointsOf(asio::io_context& io, const Target& target) {
+static std::vector<tcp::endpoint> endpointsOf(const Target& target) {
   boost::system::error_code error;
   const asio::ip::address address = asio::ip::make_address(target.host, error);
   if (!error) return {tcp::endpoint(address, target.port)};
+  // A name needs a lookup, which only the rare configured host name asks for.
+  asio::io_context io;
   tcp::resolver resolver(io);
   const auto results = resolver.resolve(target.host, std::to_string(target.port), error);
   if (error) throw ClientError("Cannot resolve host " + target.host + ": " + error.message());
@@ -36,27 +43,32 @@ static std::vector<tcp::endpoint> endpointsOf(asio::io_context& io, const Target
 
 void Connection::connect(const Target& target) {
   peer_ = target.host + ":" + std::to_string(target.port);
-  const std::vector<tcp::endpoint> endpoints = endpointsOf(io_, target);
+  const std::vector<tcp::endpoint> endpoints = endpointsOf(target);
   boost::system::error_code error;
-  OwnedSocket socket = connectWithin(endpoints, options_.connectTimeout, error);
+  socket_ = connectWithin(endpoints, options_.connectTimeout, error);
   if (error == boost::beast::error::timeout) throw ClientError("No connection to " + peer_ + " in time");
   if (error) throw ClientError("Cannot connect to " + peer_ + ": " + error.message());
-  tcp_.emplace(io_);
-  // Released only once assigned: a failed assignment leaves the descriptor to `socket` to close.
-  tcp_->socket().assign(socket.protocol(), socket.fd(), error);
-  if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
-  socket.release();
   // The head and body go out in one write; small replies must not wait for a delayed acknowledgement either.
-  tcp_->socket().set_option(tcp::no_delay(true), error);
-  if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
+  const int on = 1;
+  if (::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    throw ClientError("Cannot set up the connection to " + peer_ + ": " +
+                      boost::system::error_code(errno, boost::system::system_category()).message());
+  }
 }
 
-void Connection::handshake(asio::ssl::context& context, const Target& target) {
+void Connection::handshake(asio::io_context& io, asio::ssl::context& context, const Target& target) {
+  io_ = &io;
+  tcp_.emplace(io);
+  boost::system::error_code error;
+  // Released only once assigned: a failed assignment leaves the descriptor to `socket_` to close.
+  tcp_->socket().assign(socket_.protocol(), socket_.fd(), error);
+  if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
+  socket_.release();
   tls_.emplace(*tcp_, context);
   prepareTlsConnection(tls_->native_handle(), options_.trust, target.host);
   tcp_->expires_after(options_.readTimeout);
-  const Completion done = runUntilDone(
-      io_, [&](auto handler) { tls_->async_handshake(asio::ssl::stream_base::client, handler); });
+  const Completion done =
+      runUntilDone(io, [&](auto handler) { tls_->async_handshake(asio::ssl::stream_base::client, handler); });
   if (done.error) throw ClientError(tlsFailure(done.error));
 }
 
@@ -71,11 +83,7 @@ std::string Connection::tlsFailure(const boost::system::error_code& error) {
 
 void Connection::write(std::string_view head, std::string_view body) {
   const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
-  tcp_->expires_after(options_.readTimeout);
-  const Completion written = runUntilDone(io_, [&](auto handler) {
-    if (tls_) return asio::async_write(*tls_, buffers, handler);
-    asio::async_write(*tcp_, buffers, handler);
-  });
+  const Completion written = tls_ ? writeTls(buffers) : writeAll(socket_.fd(), buffers, options_.readTimeout);
   if (!written.error) return;
   if (written.error == boost::beast::error::timeout) throw ClientError("Sending to " + peer_ + " timed out");
   // The peer had already given up the connection; an idempotent request may go again on a new one.
@@ -85,12 +93,15 @@ void Connection::write(std::string_view head, std::string_view body) {
   throw ClientError("Sending to " + peer_ + " failed: " + written.error.message());
 }
 
-Completion Connection::readSome(asio::mutable_buffer buffer) {
+Completion Connection::writeTls(const std::array<asio::const_buffer, 2>& buffers) {
   tcp_->expires_after(options_.readTimeout);
-  return runUntilDone(io_, [&](auto handler) {
-    if (tls_) return tls_->async_read_some(buffer, handler);
-    tcp_->async_read_some(buffer, handler);
-  });
+  return runUntilDone(*io_, [&](auto handler) { asio::async_write(*tls_, buffers, handler); });
+}
+
+Completion Connection::readSome(asio::mutable_buffer buffer) {
+  if (!tls_) return client::readSome(socket_.fd(), buffer, options_.readTimeout);
+  tcp_->expires_after(options_.readTimeout);
+  return runUntilDone(*io_, [&](auto handler) { tls_->async_read_some(buffer, handler); });
 }
 
 ClientReply Connection::exchange(std::string_view head, std::string_view body, bool bodiless,

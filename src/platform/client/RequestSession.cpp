@@ -11,6 +11,11 @@ namespace quorvane::platform::client {
 
 RequestSession::RequestSession(const ClientOptions& options) : options_(options) {}
 
+boost::asio::io_context& RequestSession::ioContext() {
+  if (!io_) io_.emplace(1);
+  return *io_;
+}
+
 boost::asio::ssl::context& RequestSession::tlsContext() {
   if (!tls_) tls_.emplace(makeTlsContext(options_.trust));
   return *tls_;
@@ -18,9 +23,9 @@ boost::asio::ssl::context& RequestSession::tlsContext() {
 
 ClientReply RequestSession::send(const ClientRequest& request, const Target& target, ReplyMemory& memory) {
   const std::string head = requestHead(request, target, cookies_.cookieHeader(target.host));
-  Connection connection(io_, options_);
+  Connection connection(options_);
   connection.connect(target);
-  if (target.tls) connection.handshake(tlsContext(), target);
+  if (target.tls) connection.handshake(ioContext(), tlsContext(), target);
   ClientReply reply = connection.exchange(head, request.body, request.method == "HEAD", memory);
   cookies_.take(target.host, reply.headers);
   return reply;

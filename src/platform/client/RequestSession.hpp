@@ -1,5 +1,5 @@
-// What one request owns across its redirects and re-send: the I/O context, the TLS context once a TLS
-// connection needs one, and the cookies.
+// What one request owns across its redirects and re-send: the cookies, and the I/O context and TLS context
+// once a TLS connection needs them; plain HTTP needs neither.
 #pragma once
 
 #include "platform/client/CookieStore.hpp"
@@ -23,10 +23,11 @@ class RequestSession {
   ClientReply send(const ClientRequest& request, const Target& target, ReplyMemory& memory);
 
  private:
+  boost::asio::io_context& ioContext();
   boost::asio::ssl::context& tlsContext();
 
   ClientOptions options_;
-  boost::asio::io_context io_{1};
+  std::optional<boost::asio::io_context> io_;
   // Made only after a TCP connection to an https target stands, so a refused port costs no TLS set-up and
   // no trust store load.
   std::optional<boost::asio::ssl::context> tls_;

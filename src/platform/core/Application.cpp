@@ -3,6 +3,7 @@
 #include "platform/core/Application.hpp"
 
 #include "platform/core/FailureReport.hpp"
+#include "platform/core/OpenFileLimit.hpp"
 #include "platform/core/ServerPort.hpp"
 #include "platform/core/ShutdownSignals.hpp"
 #include "platform/core/StartupFailure.hpp"
@@ -192,6 +193,7 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   try {
     const Clock::time_point contextStart = Clock::now();
     http::ServerOptions options = serverOptions(*settings);
+    raiseOpenFileLimit(openFilesNeeded(options.maxConnections));
     std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
     management =
         std::make_shared<management::Management>(managementOptions(*settings, options, definition.className));

@@ -12,14 +12,20 @@ namespace quorvane::platform::http {
 namespace beasthttp = boost::beast::http;
 namespace {
 
-// IMF-fixdate (RFC 9110 section 5.6.7), as the Date field carries it.
+// IMF-fixdate (RFC 9110 section 5.6.7), as the Date field carries it. Made once a second on each thread:
+// gmtime_r takes the C library's time-zone lock, which every I/O thread would otherwise queue on.
 std::string httpDate(std::chrono::system_clock::time_point time) {
+  thread_local std::time_t madeFor = -1;
+  thread_local std::string made;
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  if (seconds == madeFor) return made;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[32];
   const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-  return std::string(text, length);
+  made.assign(text, length);
+  madeFor = seconds;
+  return made;
 }
 
 // The server frames every answer and decides alone whether its connection stays open.
@@ -83,6 +89,24 @@ std::size_t headerBytes(const WireResponse& message) {
   std::size_t bytes = 9 + 3 + 1 + message.reason().size() + 2;
   for (const auto& field : message) bytes += field.name_string().size() + 2 + field.value().size() + 2;
   return bytes + 2;
+}
+
+std::string wireHead(const WireResponse& message) {
+  std::string head;
+  head.reserve(headerBytes(message));
+  head += "HTTP/1.1 ";
+  head += std::to_string(message.result_int());
+  head += ' ';
+  head += message.reason();
+  head += "\r\n";
+  for (const auto& field : message) {
+    head += field.name_string();
+    head += ": ";
+    head += field.value();
+    head += "\r\n";
+  }
+  head += "\r\n";
+  return head;
 }
 
 }  // namespace quorvane::platform::http

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace quorvane::platform::http {
 
@@ -31,5 +32,9 @@ WireResponse plainWireResponse(int status, bool keepAlive, bool http10Client);
 
 // The bytes the status line and header fields take on the wire.
 std::size_t headerBytes(const WireResponse& message);
+
+// The status line and header fields as they go on the wire, ended by the empty line; the body follows
+// them as it is. One block, since the wire library's serializer walks each field as a buffer of its own.
+std::string wireHead(const WireResponse& message);
 
 }  // namespace quorvane::platform::http

@@ -8,7 +8,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include <iterator>
 #include <string>
@@ -193,7 +192,7 @@ void Connection::dispatch(Request request) {
   answerWait_.expires_at(boost::asio::steady_timer::time_point::max());
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),
-                           request = std::move(request)]() mutable {
+                           ioThread = stream_.get_executor(), request = std::move(request)]() mutable {
     // The pipeline answers every failure of a handler; this only keeps the connection from waiting for
     // ever should something still escape it.
     std::optional<Response> response;
@@ -203,7 +202,7 @@ void Connection::dispatch(Request request) {
     } catch (...) {
       failure = std::current_exception();
     }
-    gate->post([weak, response = std::move(response), failure]() mutable {
+    gate->post(ioThread, [weak, response = std::move(response), failure]() mutable {
       if (const auto self = weak.lock())
         self->guarded(&Connection::onWorkerDone, failure)(std::move(response));
     });
@@ -231,8 +230,11 @@ void Connection::onAnswered(Response response) {
 
 void Connection::doWrite(WireResponse message, bool close) {
   answer_ = std::move(message);
+  answerHead_ = wireHead(answer_);
   stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_write(stream_, answer_, guarded(&Connection::onWrite, close));
+  const std::array<boost::asio::const_buffer, 2> wire{boost::asio::buffer(answerHead_),
+                                                      boost::asio::buffer(answer_.body())};
+  boost::asio::async_write(stream_, wire, guarded(&Connection::onWrite, close));
 }
 
 void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {

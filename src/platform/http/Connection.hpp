@@ -1,5 +1,5 @@
 // One accepted HTTP connection: reads requests one after the other, hands each that may block to a worker,
-// handles the others itself, and writes the answer. Runs on the poller thread.
+// handles the others itself, and writes the answer. Runs on the I/O thread it was given to.
 #pragma once
 
 #include "platform/http/BeastMessages.hpp"
@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorvane::platform::http {
@@ -26,7 +27,7 @@ class Listener;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  // `socket` belongs to the poller's context.
+  // `socket` belongs to the context of the connection's I/O thread.
   Connection(boost::asio::ip::tcp::socket socket, SharedState& shared, std::shared_ptr<Listener> listener);
   // Gives the connection's slot back to the listener.
   ~Connection();
@@ -73,7 +74,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::size_t framingBytes_ = 0;
   std::size_t headFields_ = 0;
   WireResponse answer_;
-  // Never expires; its pending wait keeps the connection alive in the poller's context while a worker
+  std::string answerHead_;
+  // Never expires; its pending wait keeps the connection alive in its I/O context while a worker
   // holds the request, so that stopping the server frees it.
   boost::asio::steady_timer answerWait_;
   std::array<char, 4096> drainBuffer_{};

@@ -21,7 +21,8 @@ HttpServer::HttpServer(ServerOptions options, RequestPipeline pipeline) {
   shared_.options = std::move(options);
   shared_.pipeline = std::make_shared<const RequestPipeline>(std::move(pipeline));
   acceptContext_.emplace();
-  pollerContext_.emplace();
+  const std::size_t ioThreads = shared_.options.ioThreads;
+  ioThreads_.emplace(ioThreads > 0 ? ioThreads : processorsAvailable());
 }
 
 HttpServer::~HttpServer() { stop(); }
@@ -40,7 +41,7 @@ void HttpServer::setPipeline(RequestPipeline pipeline) {
 }
 
 void HttpServer::start() {
-  listener_ = std::make_shared<Listener>(*acceptContext_, *pollerContext_, shared_);
+  listener_ = std::make_shared<Listener>(*acceptContext_, *ioThreads_, shared_);
   try {
     listener_->open();
   } catch (const boost::system::system_error& e) {
@@ -70,13 +71,9 @@ void HttpServer::startThreads() {
   shared_.workers =
       std::make_unique<WorkerPool>(prefix + "-exec-", shared_.options.keptWorkers, shared_.options.maxWorkers,
                                    shared_.options.workerIdleTimeout);
-  shared_.gate = std::make_shared<PollerGate>(pollerContext_->get_executor());
-  pollerWork_.emplace(pollerContext_->get_executor());
+  shared_.gate = std::make_shared<PollerGate>();
+  ioThreads_->start(prefix + "-Poller", logger_);
   acceptWork_.emplace(acceptContext_->get_executor());
-  pollerThread_ = std::thread([this, name = prefix + "-Poller"] {
-    log::setThreadName(name);
-    runGuarded(*pollerContext_, logger_);
-  });
   asio::post(*acceptContext_, [listener = listener_] { listener->run(); });
   acceptorThread_ = std::thread([this, name = prefix + "-Acceptor"] {
     log::setThreadName(name);
@@ -118,16 +115,14 @@ void HttpServer::stop() {
   if (stopped_) return;
   stopped_ = true;
   acceptWork_.reset();
-  pollerWork_.reset();
   acceptContext_->stop();
   if (acceptorThread_.joinable()) acceptorThread_.join();
   if (shared_.gate) shared_.gate->close();
-  pollerContext_->stop();
-  if (pollerThread_.joinable()) pollerThread_.join();
+  ioThreads_->stop();
   if (shared_.workers) shared_.workers->stop();
-  // Frees every connection, closing its socket; each gives its slot back to the listener's context,
-  // which is stopped and frees those hand-overs, and then the listener, as it goes.
-  pollerContext_.reset();
+  // Frees every connection, closing its socket; a close at the limit hands a wake-up to the listener's
+  // context, which is stopped and frees it, and then the listener, as it goes.
+  ioThreads_.reset();
   listener_.reset();
   acceptContext_.reset();
   holderRelease_.set_value();

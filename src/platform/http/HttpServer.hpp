@@ -1,6 +1,7 @@
 // The HTTP/1.1 server: its lifecycle as the application core drives it, and the threads it runs.
 #pragma once
 
+#include "platform/http/IoThreads.hpp"
 #include "platform/http/RequestPipeline.hpp"
 #include "platform/http/ServerOptions.hpp"
 #include "platform/http/SharedState.hpp"
@@ -19,10 +20,12 @@ namespace quorvane::platform::http {
 
 class Listener;
 
-// Threads: "http-nio-<port>-Acceptor" accepts; "http-nio-<port>-Poller" reads, writes and times out every
-// connection, and handles the requests whose handlers never block; workers "http-nio-<port>-exec-<n>" run
-// the pipeline of every other complete request to its end; and "container-0" holds the server while it
-// runs. Answers are HTTP/1.1 and never compressed.
+// Threads: "http-nio-<port>-Acceptor" accepts and deals the connections out in turn to the I/O threads,
+// one per processor, "http-nio-<port>-Poller-<n>" (without the number when there is one); a connection's
+// I/O thread reads, writes and times it out, and handles its requests whose handlers never block; workers
+// "http-nio-<port>-exec-<n>" run the pipeline of every other complete request to its end, and hand the
+// answer back to the connection's I/O thread; "container-0" holds the server while it runs. Answers are
+// HTTP/1.1 and never compressed.
 //
 // Call in this order, from one thread: initialize, (setPipeline,) start, (shutdownGracefully,) stop.
 class HttpServer {
@@ -72,15 +75,13 @@ class HttpServer {
   log::Logger logger_{"quorvane.platform.http.HttpServer"};
   std::promise<void> holderRelease_;
   std::thread holder_;
-  // Declared in this order so that connections, freed with the poller's context, find the listener and
-  // its context still there.
+  // Declared in this order so that connections, freed with the I/O threads' contexts, find the listener
+  // and its context still there.
   std::optional<boost::asio::io_context> acceptContext_;
-  std::optional<boost::asio::io_context> pollerContext_;
+  std::optional<IoThreads> ioThreads_;
   std::optional<WorkGuard> acceptWork_;
-  std::optional<WorkGuard> pollerWork_;
   std::shared_ptr<Listener> listener_;
   std::thread acceptorThread_;
-  std::thread pollerThread_;
   bool started_ = false;
   bool stopped_ = false;
 };

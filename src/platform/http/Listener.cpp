@@ -30,19 +30,15 @@ bool isIpv6Missing(const boost::system::error_code& ec) {
          ec == boost::system::errc::protocol_not_supported;
 }
 
-// Failures that concern one peer only, which the next accept does not see again.
-bool isTransient(const boost::system::error_code& ec) {
-  return ec == asio::error::would_block || ec == asio::error::try_again ||
-         ec == asio::error::connection_aborted;
+// No peer waits any more.
+bool isDrained(const boost::system::error_code& ec) {
+  return ec == asio::error::would_block || ec == asio::error::try_again;
 }
 
 }  // namespace
 
-Listener::Listener(asio::io_context& acceptContext, asio::io_context& pollerContext, SharedState& shared)
-    : acceptContext_(acceptContext),
-      pollerContext_(pollerContext),
-      shared_(shared),
-      retryTimer_(acceptContext) {}
+Listener::Listener(asio::io_context& acceptContext, IoThreads& ioThreads, SharedState& shared)
+    : acceptContext_(acceptContext), ioThreads_(ioThreads), shared_(shared), retryTimer_(acceptContext) {}
 
 void Listener::open() {
   port_ = shared_.options.port;
@@ -81,12 +77,11 @@ void Listener::close() {
   }
 }
 
+// Below the limit no acceptor waits for a slot. A close that races with the acceptor's check still wakes
+// it: the check saw the limit, so this close is the one that left it, and its wake-up runs after the check.
 void Listener::connectionClosed() {
-  shared_.openConnections.fetch_sub(1, std::memory_order_relaxed);
-  asio::post(acceptContext_, [self = shared_from_this()] {
-    --self->openConnections_;
-    self->resumePaused();
-  });
+  if (shared_.openConnections.fetch_sub(1) != shared_.options.maxConnections) return;
+  asio::post(acceptContext_, [self = shared_from_this()] { self->resumePaused(); });
 }
 
 void Listener::doAccept(std::size_t index) {
@@ -98,18 +93,20 @@ void Listener::doAccept(std::size_t index) {
 void Listener::onReadable(std::size_t index, boost::beast::error_code ec) {
   if (ec == asio::error::operation_aborted || closed_) return;
   if (ec) return retryLater(index, ec);
-  if (openConnections_ >= shared_.options.maxConnections) return paused_.push_back(index);
-  tcp::socket socket(pollerContext_);
-  acceptors_[index].accept(socket, ec);
-  if (isTransient(ec)) return doAccept(index);
-  if (ec) return retryLater(index, ec);
-  // A peer that already reset makes this fail; its connection then fails on the first read.
-  socket.set_option(tcp::no_delay(true), ec);
-  ++openConnections_;
-  shared_.openConnections.fetch_add(1, std::memory_order_relaxed);
-  shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
-  std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
-  doAccept(index);
+  // Takes every peer that waits now, so a burst of connections costs one wake-up rather than one each.
+  for (;;) {
+    if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
+    tcp::socket socket(ioThreads_.next());
+    acceptors_[index].accept(socket, ec);
+    if (ec == asio::error::connection_aborted) continue;
+    if (isDrained(ec)) return doAccept(index);
+    if (ec) return retryLater(index, ec);
+    // A peer that already reset makes this fail; its connection then fails on the first read.
+    socket.set_option(tcp::no_delay(true), ec);
+    ++shared_.openConnections;
+    shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
+    std::make_shared<Connection>(std::move(socket), shared_, shared_from_this())->start();
+  }
 }
 
 void Listener::retryLater(std::size_t index, boost::beast::error_code ec) {

@@ -5,11 +5,9 @@
 
 namespace quorvane::platform::http {
 
-PollerGate::PollerGate(boost::asio::any_io_executor poller) : poller_(std::move(poller)) {}
-
-void PollerGate::post(std::function<void()> task) {
+void PollerGate::post(const boost::asio::any_io_executor& ioThread, std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  if (open_) boost::asio::post(poller_, std::move(task));
+  if (open_) boost::asio::post(ioThread, std::move(task));
 }
 
 void PollerGate::close() {

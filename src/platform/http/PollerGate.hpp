@@ -1,4 +1,4 @@
-// The way back from a worker to the poller thread, closed when the server stops.
+// The way back from a worker to a connection's I/O thread, closed when the server stops.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -12,16 +12,14 @@ namespace quorvane::platform::http {
 // longer exists; once closed, the gate drops what is handed to it.
 class PollerGate {
  public:
-  explicit PollerGate(boost::asio::any_io_executor poller);
-
-  // Runs `task` on the poller thread, unless the gate is closed. Any thread.
-  void post(std::function<void()> task);
-  // After it returns, nothing more reaches the poller.
+  // Runs `task` on `ioThread` (the executor of a connection's I/O context), unless the gate is closed.
+  // Any thread.
+  void post(const boost::asio::any_io_executor& ioThread, std::function<void()> task);
+  // After it returns, nothing more reaches any I/O thread.
   void close();
 
  private:
   std::mutex mutex_;
-  boost::asio::any_io_executor poller_;
   bool open_ = true;
 };
 

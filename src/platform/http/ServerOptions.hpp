@@ -15,6 +15,9 @@ struct ServerOptions {
   // An IP address to listen on; when absent, 127.0.0.1 and also ::1 where the machine has IPv6.
   std::optional<std::string> address;
 
+  // I/O threads that serve the connections; 0: one per processor available to the process.
+  std::size_t ioThreads = 0;
+
   std::size_t keptWorkers = 10;
   // Past this many busy workers, requests wait in an unbounded queue.
   std::size_t maxWorkers = 200;

@@ -20,7 +20,8 @@ struct SharedState {
   std::shared_ptr<const RequestPipeline> pipeline;
   std::unique_ptr<WorkerPool> workers;
   std::shared_ptr<PollerGate> gate;
-  // Connections open now and accepted since the start, for meters.
+  // Accepted connections not yet closed, raised by the acceptor thread only, lowered by any I/O thread; and
+  // those accepted since the start, for meters.
   std::atomic<std::size_t> openConnections{0};
   std::atomic<std::uint64_t> acceptedConnections{0};
   // Requests read whole and not yet answered on the wire.

@@ -9,6 +9,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <sstream>
 
 namespace quorvane::platform::client {
@@ -237,6 +239,42 @@ TEST(ReplyFraming, HeadReplyAnnouncesALengthButHasNoBody) {
   const ClientReply reply = send("HEAD", httpUrl(port));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "");
+}
+
+// The epoll, event and timer descriptors this process holds: an I/O context's reactor makes one of each.
+int reactorDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target == "anon_inode:[eventpoll]" || target == "anon_inode:[eventfd]" ||
+        target == "anon_inode:[timerfd]")
+      ++count;
+  }
+  return count;
+}
+
+// Counted by the simulator while the request is in flight, against the count just before it was sent.
+int reactorDescriptorsAddedBy(const std::string& scheme) {
+  RdSimulator simulator;
+  std::atomic<int> during{0};
+  Behaviour counting = Behaviour::ready();
+  counting.handler = [&during, inner = counting.handler](const testsupport::RecordedRequest& request) {
+    during = reactorDescriptors();
+    return inner(request);
+  };
+  const bool tls = scheme == "https";
+  const std::uint16_t port =
+      tls ? simulator.listenHttps(counting, makeCertificate()) : simulator.listenHttp(counting);
+  const int before = reactorDescriptors();
+  send("RDSERVICE", tls ? httpsUrl(port) : httpUrl(port));
+  return during - before;
+}
+
+TEST(PlainConnection, BuildsNoIoContextWhereTlsDoes) {
+  EXPECT_EQ(reactorDescriptorsAddedBy("http"), 0);
+  // Proves that the count sees a client's reactor.
+  EXPECT_GT(reactorDescriptorsAddedBy("https"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The same error codes as the asynchronous streams give, so the reply reader and the write's failure
+// texts need not know which kind of connection they are on.
+#include "platform/client/SocketIo.hpp"
+
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+namespace quorvane::platform::client {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+boost::system::error_code lastError() { return {errno, boost::system::system_category()}; }
+
+// Waits until `fd` is ready for `events` or the deadline passes; the deadline is re-read after every
+// wake-up, so a signal cannot stretch it.
+boost::system::error_code awaitReady(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return boost::beast::error::timeout;
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
+    if (ready > 0) return {};
+    if (ready < 0 && errno != EINTR) return lastError();
+  }
+}
+
+bool mustWait(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+Completion writeAll(int fd, std::array<boost::asio::const_buffer, 2> buffers,
+                    std::chrono::milliseconds timeout) {
+  std::array<iovec, 2> pieces{};
+  for (std::size_t i = 0; i < buffers.size(); ++i) {
+    pieces[i] = {const_cast<void*>(buffers[i].data()), buffers[i].size()};
+  }
+  std::size_t first = 0;
+  std::size_t written = 0;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (first < pieces.size()) {
+    if (pieces[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    msghdr message{};
+    message.msg_iov = &pieces[first];
+    message.msg_iovlen = pieces.size() - first;
+    const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (sent < 0 && !mustWait(errno)) return {lastError(), written};
+    if (sent < 0) {
+      if (const auto error = awaitReady(fd, POLLOUT, deadline)) return {error, written};
+      continue;
+    }
+    written += static_cast<std::size_t>(sent);
+    for (std::size_t left = static_cast<std::size_t>(sent); left > 0;) {
+      const std::size_t taken = std::min(left, pieces[first].iov_len);
+      pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + taken;
+      pieces[first].iov_len -= taken;
+      left -= taken;
+      if (pieces[first].iov_len == 0) ++first;
+    }
+  }
+  return {{}, written};
+}
+
+Completion readSome(int fd, boost::asio::mutable_buffer buffer, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (got > 0) return {{}, static_cast<std::size_t>(got)};
+    if (got == 0) return {boost::asio::error::eof};
+    if (!mustWait(errno)) return {lastError()};
+    if (const auto error = awaitReady(fd, POLLIN, deadline)) return {error};
+  }
+}
+
+}  // namespace quorvane::platform::client
