@@ -14,7 +14,6 @@
 #include "platform/http/HostCheckFilter.hpp"
 #include "platform/http/HttpServer.hpp"
 #include "platform/http/LocalHosts.hpp"
-#include "platform/http/PortInUseError.hpp"
 #include "platform/http/Router.hpp"
 #include "platform/log/CauseChain.hpp"
 #include "platform/log/LineBreak.hpp"

@@ -189,6 +189,12 @@ void Connection::dispatch(Request request) {
   }
   // A handler may take minutes; the time-out bounds only the peer's reads and writes.
   stream_.expires_never();
+  // The answer's road back from the worker. The pending wait holds this connection, and keeps its I/O
+  // context from running out of work, until the answer is back (onAnswered cancels it) or the server
+  // stops. The job owns the request and a share of the pipeline, which outlive the server if need be, but
+  // only a weak reference to the connection. Its answer is moved into a task that the poller gate posts onto
+  // this connection's I/O thread: once the server has stopped, its I/O contexts are gone and the gate drops
+  // the task; a connection closed meanwhile drops the answer when the task runs.
   answerWait_.expires_at(boost::asio::steady_timer::time_point::max());
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),

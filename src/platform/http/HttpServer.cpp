@@ -1,9 +1,7 @@
 // Lifecycle of the server: binding, thread start, graceful shutdown and stop.
 #include "platform/http/HttpServer.hpp"
 
-#include "platform/http/GuardedRun.hpp"
 #include "platform/http/Listener.hpp"
-#include "platform/http/PortInUseError.hpp"
 #include "platform/log/ThreadName.hpp"
 
 #include <boost/asio/error.hpp>
@@ -16,6 +14,9 @@
 
 namespace quorvane::platform::http {
 namespace asio = boost::asio;
+
+PortInUseError::PortInUseError(std::uint16_t port)
+    : std::runtime_error("Port " + std::to_string(port) + " is already in use"), port_(port) {}
 
 HttpServer::HttpServer(ServerOptions options, RequestPipeline pipeline) {
   shared_.options = std::move(options);

@@ -3,7 +3,6 @@
 
 #include "platform/http/IoThreads.hpp"
 #include "platform/http/RequestPipeline.hpp"
-#include "platform/http/ServerOptions.hpp"
 #include "platform/http/SharedState.hpp"
 #include "platform/log/Logger.hpp"
 
@@ -14,11 +13,23 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace quorvane::platform::http {
 
 class Listener;
+
+// Thrown by HttpServer::start with the bind failure nested.
+class PortInUseError : public std::runtime_error {
+ public:
+  explicit PortInUseError(std::uint16_t port);
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::uint16_t port_;
+};
 
 // Threads: "http-nio-<port>-Acceptor" accepts and deals the connections out in turn to the I/O threads,
 // one per processor, "http-nio-<port>-Poller-<n>" (without the number when there is one); a connection's

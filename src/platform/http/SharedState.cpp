@@ -1,5 +1,5 @@
-// The lock makes "still open" and "posted" one step, so close cannot slip in between.
-#include "platform/http/PollerGate.hpp"
+// The poller gate. The lock makes "still open" and "posted" one step, so close cannot slip in between.
+#include "platform/http/SharedState.hpp"
 
 #include <boost/asio/post.hpp>
 
