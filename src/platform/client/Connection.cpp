@@ -5,7 +5,6 @@
 #include "platform/client/ClientError.hpp"
 #include "platform/client/ReplyReader.hpp"
 #include "platform/client/SocketIo.hpp"
-#include "platform/client/TcpConnect.hpp"
 #include "platform/client/TlsContext.hpp"
 
 #include <boost/asio/buffer.hpp>

@@ -5,7 +5,7 @@
 #include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
 #include "platform/client/Target.hpp"
-#include "platform/client/TcpConnect.hpp"
+#include "platform/client/SocketIo.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
