@@ -4,8 +4,8 @@
 #include "platform/client/Completion.hpp"
 #include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
-#include "platform/client/Target.hpp"
 #include "platform/client/SocketIo.hpp"
+#include "platform/client/Target.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>

@@ -33,7 +33,8 @@ std::optional<MediaRange> parseRange(std::string_view element) {
     const std::string_view parameter = text::trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
     semicolon = next;
     const auto equals = parameter.find('=');
-    if (equals == std::string_view::npos || text::lowerCase(text::trimBlanks(parameter.substr(0, equals))) != "q")
+    if (equals == std::string_view::npos ||
+        text::lowerCase(text::trimBlanks(parameter.substr(0, equals))) != "q")
       continue;
     const std::optional<double> quality = parseQuality(text::trimBlanks(parameter.substr(equals + 1)));
     if (!quality) return std::nullopt;

@@ -1,6 +1,7 @@
 // The generic error answer: which form an Accept header picks, and what each form tells.
-#include "WebRequests.hpp"
 #include "platform/http/ErrorAnswer.hpp"
+
+#include "WebRequests.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
+#include "platform/http/Filter.hpp"
+
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/Filter.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

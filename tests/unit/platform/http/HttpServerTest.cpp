@@ -1,7 +1,8 @@
+#include "platform/http/HttpServer.hpp"
+
 #include "TestClient.hpp"
 #include "TestServer.hpp"
 #include "platform/http/Filter.hpp"
-#include "platform/http/HttpServer.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "support/FreeLoopbackPort.hpp"
 
