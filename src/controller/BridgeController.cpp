@@ -4,7 +4,7 @@
 
 #include "platform/http/HttpStatusText.hpp"
 #include "platform/http/Router.hpp"
-#include "platform/http/TextContentType.hpp"
+#include "platform/http/AcceptHeader.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <stdexcept>

@@ -1,5 +1,9 @@
-// A small reader for Accept values; media-type parameters other than the quality are ignored.
+// A small reader for Accept values, where media-type parameters other than the quality are ignored, and
+// the labelling of text answers: they can carry any type the client names, and wildcards resolve to the two
+// types the server writes text as by choice.
 #include "platform/http/AcceptHeader.hpp"
+
+#include "platform/http/AcceptPreference.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -43,6 +47,22 @@ std::optional<MediaRange> parseRange(std::string_view element) {
   return range;
 }
 
+constexpr std::string_view kCharset = ";charset=UTF-8";
+
+bool isJson(const MediaRange& range) {
+  return range.type == "application" && (range.subtype == "json" || range.subtype.ends_with("+json"));
+}
+
+std::optional<std::string> typeFor(const MediaRange& range) {
+  if (range.type == "*" || (range.type == "text" && range.subtype == "*"))
+    return "text/plain" + std::string(kCharset);
+  if (range.type == "application" && (range.subtype == "*" || range.subtype == "*+json"))
+    return "application/json";
+  if (isWildcard(range)) return std::nullopt;
+  const std::string type = range.type + "/" + range.subtype;
+  return isJson(range) ? type : type + std::string(kCharset);
+}
+
 }  // namespace
 
 bool MediaRange::admits(std::string_view otherType, std::string_view otherSubtype) const {
@@ -74,6 +94,17 @@ bool acceptsHtml(const Request& request) {
   if (!ranges) return true;
   return std::any_of(ranges->begin(), ranges->end(),
                      [](const MediaRange& range) { return range.admits("text", "html"); });
+}
+
+std::optional<std::string> textContentType(const Request& request) {
+  const std::optional<std::string> accept = request.listHeader("Accept");
+  if (!accept || text::trimBlanks(*accept).empty()) return "text/plain" + std::string(kCharset);
+  const std::optional<std::vector<MediaRange>> parsed = parseAccept(*accept);
+  if (!parsed) return std::nullopt;
+  for (const MediaRange& range : byPreference(*parsed)) {
+    if (std::optional<std::string> type = typeFor(range)) return type;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quorvane::platform::http
