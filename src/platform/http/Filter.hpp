@@ -35,10 +35,16 @@ class FilterChain {
  public:
   using Terminal = std::function<void(Request&, Response&)>;
 
-  FilterChain(std::span<const std::shared_ptr<Filter>> filters, const Terminal& terminal);
+  FilterChain(std::span<const std::shared_ptr<Filter>> filters, const Terminal& terminal)
+      : remaining_(filters), terminal_(terminal) {}
 
   // Runs the next filter, or the terminal after the last one.
-  void doFilter(Request& request, Response& response);
+  void doFilter(Request& request, Response& response) {
+    if (remaining_.empty()) return terminal_(request, response);
+    Filter& next = *remaining_.front();
+    remaining_ = remaining_.subspan(1);
+    next.doFilter(request, response, *this);
+  }
 
  private:
   std::span<const std::shared_ptr<Filter>> remaining_;

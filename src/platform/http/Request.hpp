@@ -34,7 +34,13 @@ class Request {
   // `target` is the request-target as received; `path` its path, percent-decoded as UTF-8; `query` the
   // text after "?", still encoded.
   Request(std::string method, std::string target, std::string path, std::string query, Headers headers,
-          std::string body);
+          std::string body)
+      : method_(std::move(method)),
+        target_(std::move(target)),
+        path_(std::move(path)),
+        query_(std::move(query)),
+        headers_(std::move(headers)),
+        body_(std::move(body)) {}
 
   // As received, letter case kept ("GET", "OPTIONS", "RDSERVICE").
   const std::string& method() const { return method_; }
