@@ -197,7 +197,7 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
         std::make_shared<management::Management>(managementOptions(*settings, options, definition.className));
     registry->addInstance<management::Management>("management", management,
                                                   [](management::Management& open) { open.close(); });
-    server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
+    server = std::make_shared<http::HttpServer>(options);
     registry->addInstance<http::HttpServer>("webServer", server, [](http::HttpServer& serving) {
       serving.shutdownGracefully();
       serving.stop();
@@ -207,8 +207,7 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
     webLog.info("Root web application context: initialization completed in " +
                 std::to_string(millisSince(contextStart)) + " ms");
     registry->createAll();
-    server->setPipeline(pipeline(*registry, std::move(filters), options, *management));
-    server->start();
+    server->start(pipeline(*registry, std::move(filters), options, *management));
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     if (server) server->stop();

@@ -18,9 +18,8 @@ namespace asio = boost::asio;
 PortInUseError::PortInUseError(std::uint16_t port)
     : std::runtime_error("Port " + std::to_string(port) + " is already in use"), port_(port) {}
 
-HttpServer::HttpServer(ServerOptions options, RequestPipeline pipeline) {
+HttpServer::HttpServer(ServerOptions options) {
   shared_.options = std::move(options);
-  shared_.pipeline = std::make_shared<const RequestPipeline>(std::move(pipeline));
   acceptContext_.emplace();
   const std::size_t ioThreads = shared_.options.ioThreads;
   ioThreads_.emplace(ioThreads > 0 ? ioThreads : processorsAvailable());
@@ -37,11 +36,8 @@ void HttpServer::initialize() {
   });
 }
 
-void HttpServer::setPipeline(RequestPipeline pipeline) {
+void HttpServer::start(RequestPipeline pipeline) {
   shared_.pipeline = std::make_shared<const RequestPipeline>(std::move(pipeline));
-}
-
-void HttpServer::start() {
   listener_ = std::make_shared<Listener>(*acceptContext_, *ioThreads_, shared_);
   try {
     listener_->open();

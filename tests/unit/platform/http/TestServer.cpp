@@ -12,9 +12,9 @@ ServerOptions testOptions() {
 }
 
 TestServer::TestServer(RequestPipeline pipeline, ServerOptions options)
-    : server_(std::move(options), std::move(pipeline)) {
+    : server_(std::move(options)) {
   server_.initialize();
-  server_.start();
+  server_.start(std::move(pipeline));
 }
 
 TestServer::~TestServer() { server_.stop(); }
