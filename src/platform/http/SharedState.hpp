@@ -6,6 +6,7 @@
 #include "platform/http/WorkerPool.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -59,10 +60,16 @@ struct ServerOptions {
 class PollerGate {
  public:
   // Runs `task` on `ioThread` (the executor of a connection's I/O context), unless the gate is closed.
-  // Any thread.
-  void post(const boost::asio::any_io_executor& ioThread, std::function<void()> task);
+  // Any thread. The lock makes "still open" and "posted" one step, so close cannot slip in between.
+  void post(const boost::asio::any_io_executor& ioThread, std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    if (open_) boost::asio::post(ioThread, std::move(task));
+  }
   // After it returns, nothing more reaches any I/O thread.
-  void close();
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
 
  private:
   std::mutex mutex_;
