@@ -2,9 +2,9 @@
 // service is found.
 #include "controller/BridgeController.hpp"
 
+#include "platform/http/AcceptHeader.hpp"
 #include "platform/http/HttpStatusText.hpp"
 #include "platform/http/Router.hpp"
-#include "platform/http/AcceptHeader.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <stdexcept>

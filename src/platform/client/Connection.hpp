@@ -1,9 +1,9 @@
 // One TCP connection of a client, over TLS for an https target, that carries one request and its reply.
 #pragma once
 
-#include "platform/client/SocketIo.hpp"
 #include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
+#include "platform/client/SocketIo.hpp"
 #include "platform/client/Target.hpp"
 
 #include <boost/asio/io_context.hpp>

@@ -7,8 +7,8 @@
 #include "platform/client/ContentDecoding.hpp"
 #include "platform/client/CookieStore.hpp"
 #include "platform/client/RedirectTrail.hpp"
-#include "platform/client/Target.hpp"
 #include "platform/client/ResendRule.hpp"
+#include "platform/client/Target.hpp"
 #include "platform/client/TlsContext.hpp"
 #include "platform/uri/Uri.hpp"
 

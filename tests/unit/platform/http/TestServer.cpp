@@ -11,8 +11,7 @@ ServerOptions testOptions() {
   return options;
 }
 
-TestServer::TestServer(RequestPipeline pipeline, ServerOptions options)
-    : server_(std::move(options)) {
+TestServer::TestServer(RequestPipeline pipeline, ServerOptions options) : server_(std::move(options)) {
   server_.initialize();
   server_.start(std::move(pipeline));
 }
