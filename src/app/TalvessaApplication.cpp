@@ -9,10 +9,9 @@
 #include "platform/core/Application.hpp"
 #include "platform/core/ShutdownSignals.hpp"
 #include "platform/core/StartupFailure.hpp"
-#include "platform/http/AllowedOrigins.hpp"
+#include "platform/http/CrossOriginCheck.hpp"
 #include "platform/http/Filter.hpp"
-#include "platform/http/RouteSource.hpp"
-#include "platform/http/WebConfigurer.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "platform/settings/CommandLine.hpp"
 #include "service/RDFinderService.hpp"
@@ -27,12 +26,6 @@ namespace {
 using platform::core::ComponentRegistry;
 namespace http = platform::http;
 
-// The "-D" options, taken off the command line before `main` runs, as the process's own properties.
-platform::settings::SystemProperties& systemProperties() {
-  static platform::settings::SystemProperties properties;
-  return properties;
-}
-
 [[noreturn]] void serveUntilSignalled() {
   for (;;) pause();
 }
@@ -45,22 +38,22 @@ int TalvessaApplication::launch(int argc, char** argv) {
   platform::client::returnLargeBlocksWhenFreed();
   auto [args, properties] =
       platform::settings::takeSystemProperties(std::vector<std::string>(argv + 1, argv + argc));
-  systemProperties() = std::move(properties);
-  // Kept while serving: route handlers refer to the components the registry holds.
+  // Kept while serving: it holds the HTTP server and the components the route handlers refer to.
   std::shared_ptr<ComponentRegistry> registry;
   try {
-    registry = main(std::move(args));
+    registry = main(std::move(args), std::move(properties));
   } catch (const platform::core::StartupFailure&) {
     return 1;
   }
   serveUntilSignalled();
 }
 
-std::shared_ptr<ComponentRegistry> TalvessaApplication::main(std::vector<std::string> args) {
+std::shared_ptr<ComponentRegistry> TalvessaApplication::main(
+    std::vector<std::string> args, platform::settings::SystemProperties properties) {
   const platform::core::ApplicationDefinition definition{
       "TalvessaApplication", "quorvane.app.TalvessaApplication", &TalvessaApplication::initialize};
   std::shared_ptr<ComponentRegistry> registry =
-      platform::core::run(definition, std::move(args), systemProperties());
+      platform::core::run(definition, std::move(args), std::move(properties));
   registry->get<websocket::RDWebSocketServer>()->start();
   return registry;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/ComponentRegistry.hpp"
+#include "platform/settings/CommandLine.hpp"
 
 #include <memory>
 #include <string>
@@ -16,9 +17,10 @@ class TalvessaApplication {
   // shutdown on a signal.
   static int launch(int argc, char** argv);
 
-  // Starts the application core with `args` and returns once the listeners are open; throws when start-up
-  // fails (after the failure has been reported).
-  static std::shared_ptr<platform::core::ComponentRegistry> main(std::vector<std::string> args);
+  // Starts the application core with `args` and the "-D" options `properties`, and returns once the
+  // listeners are open; throws when start-up fails (after the failure has been reported).
+  static std::shared_ptr<platform::core::ComponentRegistry> main(
+      std::vector<std::string> args, platform::settings::SystemProperties properties);
 
   // The start-up initializer: the registrations, then the alias of the general task pool.
   static void initialize(platform::core::ComponentRegistry& registry);

@@ -2,8 +2,8 @@
 // which is enough for the browser to withhold the answer or refuse the preflight.
 #include "config/CorsAndPnaFilter.hpp"
 
-#include "platform/http/FilterChain.hpp"
-#include "platform/http/Headers.hpp"
+#include "platform/http/Filter.hpp"
+#include "platform/text/Ascii.hpp"
 
 namespace quorvane::config {
 namespace {
@@ -33,7 +33,7 @@ void CorsAndPnaFilter::doFilter(http::Request& req, http::Response& res, http::F
   // Granted to every preflight without reading Access-Control-Request-Private-Network: the origin rule
   // above is what decides whether a page may read the answer.
   res.setHeader("Access-Control-Allow-Private-Network", "true");
-  if (http::equalsIgnoreCase(req.method(), "OPTIONS")) return res.setStatus(200);
+  if (platform::text::equalsIgnoreCase(req.method(), "OPTIONS")) return res.setStatus(200);
   chain.doFilter(req, res);
 }
 

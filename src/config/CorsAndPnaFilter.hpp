@@ -1,7 +1,7 @@
 // The cross-origin and Private Network Access headers on every answer, and the answer to every preflight.
 #pragma once
 
-#include "platform/http/AllowedOrigins.hpp"
+#include "platform/http/CrossOriginCheck.hpp"
 #include "platform/http/Filter.hpp"
 
 #include <memory>

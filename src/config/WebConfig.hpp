@@ -1,8 +1,7 @@
 // The web configuration: one cross-origin mapping over every routed path, for the route-level check.
 #pragma once
 
-#include "platform/http/AllowedOrigins.hpp"
-#include "platform/http/WebConfigurer.hpp"
+#include "platform/http/CrossOriginCheck.hpp"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 // service is found.
 #include "controller/BridgeController.hpp"
 
+#include "platform/http/AcceptHeader.hpp"
 #include "platform/http/HeldBytes.hpp"
 #include "platform/http/HttpStatusText.hpp"
-#include "platform/http/RouteTable.hpp"
-#include "platform/http/TextContentType.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <stdexcept>

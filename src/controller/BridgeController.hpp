@@ -3,7 +3,7 @@
 
 #include "platform/http/Request.hpp"
 #include "platform/http/Response.hpp"
-#include "platform/http/RouteSource.hpp"
+#include "platform/http/Router.hpp"
 #include "service/RDFinderService.hpp"
 
 #include <memory>

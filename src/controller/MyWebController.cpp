@@ -1,7 +1,7 @@
 // The page route; the page itself is the embedded template of the same name.
 #include "controller/MyWebController.hpp"
 
-#include "platform/http/RouteTable.hpp"
+#include "platform/http/Router.hpp"
 
 namespace quorvane::controller {
 

@@ -1,8 +1,8 @@
 // The page controller: the demonstration page at "/index".
 #pragma once
 
-#include "platform/http/RouteSource.hpp"
-#include "platform/http/TemplateViews.hpp"
+#include "platform/http/Router.hpp"
+#include "platform/http/StaticFiles.hpp"
 
 #include <string>
 

@@ -1,17 +1,13 @@
 // The discovery reply is matched on element names as written and on attribute values only.
 #include "util/RDServicerParserUtil.hpp"
 
+#include "platform/text/Ascii.hpp"
 #include "util/XmlDocument.hpp"
 
 #include <algorithm>
 
 namespace quorvane::util {
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 const XmlElement* findRdService(const XmlDocument& document) {
   const auto& elements = document.elements();
@@ -27,7 +23,8 @@ std::optional<model::RdServiceInfo> RDServicerParserUtil::parseRdServiceXml(std:
   const XmlDocument document = XmlDocument::parse(xml);
   const XmlElement* service = findRdService(document);
   if (service == nullptr) return std::nullopt;
-  if (!equalsIgnoringAsciiCase(service->attribute("status").value_or(""), "READY")) return std::nullopt;
+  if (!platform::text::equalsIgnoreCase(service->attribute("status").value_or(""), "READY"))
+    return std::nullopt;
   const std::optional<std::string> devicePath = getInterfacePath(*service, "DEVICEINFO");
   const std::optional<std::string> capturePath = getInterfacePath(*service, "CAPTURE");
   if (!devicePath || !capturePath) return std::nullopt;

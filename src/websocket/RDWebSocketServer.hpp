@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/ForwardResult.hpp"
-#include "platform/http/AllowedOrigins.hpp"
+#include "platform/http/CrossOriginCheck.hpp"
 #include "platform/websocket/FixedThreadPool.hpp"
 #include "platform/websocket/WebSocketServer.hpp"
 #include "service/RDFinderService.hpp"

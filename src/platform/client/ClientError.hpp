@@ -11,4 +11,11 @@ class ClientError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The connection ended before a single byte of the reply came back, the one I/O failure after which an
+// idempotent request may be sent again.
+class UnansweredRequest : public ClientError {
+ public:
+  using ClientError::ClientError;
+};
+
 }  // namespace quorvane::platform::client

@@ -5,9 +5,7 @@
 #include "platform/client/ClientError.hpp"
 #include "platform/client/ReplyReader.hpp"
 #include "platform/client/SocketIo.hpp"
-#include "platform/client/TcpConnect.hpp"
 #include "platform/client/TlsContext.hpp"
-#include "platform/client/UnansweredRequest.hpp"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>

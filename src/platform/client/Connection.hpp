@@ -1,12 +1,10 @@
 // One TCP connection of a client, over TLS for an https target, that carries one request and its reply.
 #pragma once
 
-#include "platform/client/ClientOptions.hpp"
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/Completion.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
+#include "platform/client/SocketIo.hpp"
 #include "platform/client/Target.hpp"
-#include "platform/client/TcpConnect.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>

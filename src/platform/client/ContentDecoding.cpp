@@ -3,21 +3,13 @@
 #include "platform/client/ContentDecoding.hpp"
 
 #include "platform/client/Inflater.hpp"
-
-#include <boost/algorithm/string/case_conv.hpp>
+#include "platform/text/Ascii.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorvane::platform::client {
-
-static std::string trimmedLower(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return boost::algorithm::to_lower_copy(
-      std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1)));
-}
 
 // Every coding of every "Content-Encoding" field, in order, lower case.
 static std::vector<std::string> codingsOf(const Headers& headers) {
@@ -26,7 +18,8 @@ static std::vector<std::string> codingsOf(const Headers& headers) {
     std::size_t from = 0;
     while (from <= value.size()) {
       const std::size_t comma = std::min(value.find(',', from), value.size());
-      std::string coding = trimmedLower(std::string_view(value).substr(from, comma - from));
+      std::string coding =
+          text::lowerCase(text::trimBlanks(std::string_view(value).substr(from, comma - from)));
       if (!coding.empty()) codings.push_back(std::move(coding));
       from = comma + 1;
     }

@@ -1,7 +1,7 @@
 // Undoing the content codings of a reply body that the client knows: "gzip", "x-gzip" and "deflate".
 #pragma once
 
-#include "platform/client/ClientReply.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
 
 #include <cstddef>

@@ -2,17 +2,13 @@
 // longer than one request to one RD service.
 #include "platform/client/CookieStore.hpp"
 
+#include "platform/text/Ascii.hpp"
+
 #include <boost/beast/core/string.hpp>
 
 #include <algorithm>
 
 namespace quorvane::platform::client {
-
-static std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 void CookieStore::take(std::string_view host, const Headers& replyHeaders) {
   for (const std::string& setCookie : headerValues(replyHeaders, "Set-Cookie")) keep(host, setCookie);
@@ -23,9 +19,9 @@ void CookieStore::keep(std::string_view host, std::string_view setCookie) {
   const std::string_view pair = setCookie.substr(0, setCookie.find(';'));
   const std::size_t equals = pair.find('=');
   if (equals == std::string_view::npos) return;
-  const std::string_view name = trimmed(pair.substr(0, equals));
+  const std::string_view name = text::trimBlanks(pair.substr(0, equals));
   if (name.empty()) return;
-  const std::string_view value = trimmed(pair.substr(equals + 1));
+  const std::string_view value = text::trimBlanks(pair.substr(equals + 1));
   auto same = [&](const Cookie& c) { return boost::beast::iequals(c.host, host) && c.name == name; };
   std::erase_if(cookies_, same);
   cookies_.push_back({std::string(host), std::string(name), std::string(value)});

@@ -1,17 +1,52 @@
-// The outbound HTTP client: one object per request, which it sends with its redirects and at most one
-// re-send, on the calling thread, over connections that it closes before it returns.
+// The outbound HTTP client, its options, the request it is given and the reply it returns: one object per
+// request, which it sends with its redirects and at most one re-send, on the calling thread, over
+// connections that it closes before it returns.
 #pragma once
 
 #include "platform/client/ClientError.hpp"
-#include "platform/client/ClientOptions.hpp"
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/ClientRequest.hpp"
+#include "platform/client/Headers.hpp"
 #include "platform/client/ReplyMemory.hpp"
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace quorvane::platform::client {
+
+enum class TlsTrust {
+  TrustAll,  // any chain and any host name; only the certificate limits on algorithms and key sizes apply
+  Standard,  // the platform's default trust store and the standard host-name check as well
+};
+
+inline constexpr std::chrono::milliseconds kConnectTimeout = std::chrono::minutes(3);
+// Bounds each wait for data (the TLS handshake, each read of the reply) and each write, not the whole
+// request.
+inline constexpr std::chrono::milliseconds kReadTimeout = std::chrono::minutes(3);
+// The longest wait before a re-send that a "Retry-After" header can ask for.
+inline constexpr std::chrono::milliseconds kMaxRetryWait = std::chrono::minutes(3);
+
+struct ClientOptions {
+  TlsTrust trust = TlsTrust::Standard;
+  std::chrono::milliseconds connectTimeout = kConnectTimeout;
+  std::chrono::milliseconds readTimeout = kReadTimeout;
+  std::chrono::milliseconds maxRetryWait = kMaxRetryWait;
+};
+
+// What a caller asks a client to send.
+struct ClientRequest {
+  std::string method;     // sent exactly as written, e.g. "RDSERVICE"
+  std::string uri;        // an absolute http or https URI
+  Headers headers = {};   // sent first, in this order; the client adds only what is missing
+  std::string body = {};  // always sent with "Content-Length", never chunked
+};
+
+// The final reply of a request, after its redirects and re-send, with the body read whole.
+struct ClientReply {
+  int status = 0;
+  Headers headers;   // as received, except the coding fields of a body the client decoded
+  std::string body;  // with the known "Content-Encoding" codings undone
+};
 
 class RequestSession;
 struct Hop;

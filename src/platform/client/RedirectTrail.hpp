@@ -1,8 +1,7 @@
 // The redirects of one request: where each leads, what is sent there, and when following them must stop.
 #pragma once
 
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/ClientRequest.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/Target.hpp"
 
 #include <optional>

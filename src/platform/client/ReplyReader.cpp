@@ -3,7 +3,6 @@
 #include "platform/client/ReplyReader.hpp"
 
 #include "platform/client/ClientError.hpp"
-#include "platform/client/UnansweredRequest.hpp"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>

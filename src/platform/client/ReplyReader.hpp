@@ -1,9 +1,9 @@
 // Reads and parses one HTTP/1.1 reply, whole, through a function that does one bounded read at a time.
 #pragma once
 
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/Completion.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyMemory.hpp"
+#include "platform/client/SocketIo.hpp"
 
 #include <boost/asio/buffer.hpp>
 

@@ -1,6 +1,8 @@
 // HTTP-dates in the three forms RFC 9110 section 5.6.7 requires a recipient to accept.
 #include "platform/client/ResendRule.hpp"
 
+#include "platform/text/Ascii.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,12 +24,6 @@ bool isResendStatus(int status) { return status == 429 || status == 503; }
 bool isIdempotent(std::string_view method) {
   constexpr std::array<std::string_view, 6> kIdempotent{"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"};
   return std::find(kIdempotent.begin(), kIdempotent.end(), method) != kIdempotent.end();
-}
-
-static std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Saturates at `bound`, so a huge number of seconds cannot overflow the conversion.
@@ -62,7 +58,7 @@ static std::optional<milliseconds> askedDelay(std::string_view value, system_clo
 milliseconds resendDelay(const Headers& replyHeaders, system_clock::time_point now, milliseconds bound) {
   const std::string* value = findHeader(replyHeaders, "Retry-After");
   const milliseconds asked =
-      value ? askedDelay(trimmed(*value), now, bound).value_or(kDefaultDelay) : kDefaultDelay;
+      value ? askedDelay(text::trimBlanks(*value), now, bound).value_or(kDefaultDelay) : kDefaultDelay;
   return std::min(asked > 0ms ? asked : kDefaultDelay, bound);
 }
 

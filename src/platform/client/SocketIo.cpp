@@ -11,10 +11,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
+#include <utility>
 
 namespace quorvane::platform::client {
 namespace {
 
+using tcp = boost::asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 boost::system::error_code lastError() { return {errno, boost::system::system_category()}; }
@@ -34,7 +37,62 @@ boost::system::error_code awaitReady(int fd, short events, Clock::time_point dea
 
 bool mustWait(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
+// The outcome of a connect that the kernel could not finish at once.
+boost::system::error_code awaitConnect(int fd, Clock::time_point deadline) {
+  if (const auto error = awaitReady(fd, POLLOUT, deadline)) return error;
+  int status = 0;
+  socklen_t size = sizeof status;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &status, &size) < 0) return lastError();
+  return {status, boost::system::system_category()};
+}
+
+OwnedSocket connectTo(const tcp::endpoint& endpoint, Clock::time_point deadline,
+                      boost::system::error_code& error) {
+  const int fd =
+      ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd < 0) {
+    error = lastError();
+    return {};
+  }
+  OwnedSocket socket(fd, endpoint.protocol());
+  if (::connect(fd, endpoint.data(), endpoint.size()) == 0) return socket;
+  // An interrupted connect goes on in the background, just as one that is in progress.
+  error = errno == EINPROGRESS || errno == EINTR ? awaitConnect(fd, deadline) : lastError();
+  if (error) return {};
+  return socket;
+}
+
 }  // namespace
+
+OwnedSocket::~OwnedSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OwnedSocket::OwnedSocket(OwnedSocket&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), protocol_(other.protocol_) {}
+
+OwnedSocket& OwnedSocket::operator=(OwnedSocket&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = std::exchange(other.fd_, -1);
+  protocol_ = other.protocol_;
+  return *this;
+}
+
+int OwnedSocket::release() { return std::exchange(fd_, -1); }
+
+OwnedSocket connectWithin(const std::vector<tcp::endpoint>& endpoints, std::chrono::milliseconds timeout,
+                          boost::system::error_code& error) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  error = boost::asio::error::not_found;
+  for (const tcp::endpoint& endpoint : endpoints) {
+    error = {};
+    OwnedSocket socket = connectTo(endpoint, deadline, error);
+    if (!error) return socket;
+    if (error == boost::beast::error::timeout) return {};
+  }
+  return {};
+}
 
 Completion writeAll(int fd, std::array<boost::asio::const_buffer, 2> buffers,
                     std::chrono::milliseconds timeout) {

@@ -1,10 +1,12 @@
-// TLS for the client: the context one client builds when it first makes a TLS connection, and the settings
-// each TLS connection gets for its peer's name.
+// TLS for the client: the context one client builds when it first makes a TLS connection, the settings each
+// TLS connection gets for its peer's name, and the limits on algorithms and key sizes that every certificate
+// of a peer's chain must keep, whatever the trust decision says about the chain.
 #pragma once
 
-#include "platform/client/ClientOptions.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <boost/asio/ssl/context.hpp>
+#include <openssl/x509.h>
 
 #include <string>
 
@@ -19,5 +21,10 @@ boost::asio::ssl::context makeTlsContext(TlsTrust trust);
 // Server name indication for a host name (never for an address, RFC 6066 section 3) and, for the standard
 // trust, the host name or IP address the peer's certificate must name.
 void prepareTlsConnection(SSL* connection, TlsTrust trust, const std::string& host);
+
+// X509_V_OK when `certificate` keeps the limits, otherwise the verification error that says which it breaks:
+// an MD2 or MD5 signature, an RSA or DSA key under 1024 bits, or an EC key under 224 bits. `depth` 0 is the
+// peer's own certificate.
+int certificateLimitFault(X509* certificate, int depth);
 
 }  // namespace quorvane::platform::client

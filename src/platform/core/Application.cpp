@@ -9,15 +9,11 @@
 #include "platform/core/StartupFailure.hpp"
 #include "platform/core/StartupInfo.hpp"
 #include "platform/core/StartupTiming.hpp"
-#include "platform/http/CorsMappings.hpp"
 #include "platform/http/CrossOriginCheck.hpp"
-#include "platform/http/GenericErrorAnswer.hpp"
-#include "platform/http/HostCheckFilter.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 #include "platform/http/HttpServer.hpp"
 #include "platform/http/LocalHosts.hpp"
-#include "platform/http/PortInUseError.hpp"
-#include "platform/http/RouteSource.hpp"
-#include "platform/http/WebConfigurer.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/log/CauseChain.hpp"
 #include "platform/log/LineBreak.hpp"
 #include "platform/log/LogSetup.hpp"
@@ -92,24 +88,10 @@ http::ServerOptions serverOptions(const settings::Settings& settings) {
 }
 
 // The route-level cross-origin check, over the mappings of every web configurer.
-std::shared_ptr<const http::CrossOriginCheck> crossOriginCheck(ComponentRegistry& registry) {
+http::CrossOriginCheck crossOriginCheck(ComponentRegistry& registry) {
   http::CorsMappings mappings;
   for (const auto& configurer : registry.getAll<http::WebConfigurer>()) configurer->addCorsMappings(mappings);
-  return std::make_shared<const http::CrossOriginCheck>(std::move(mappings));
-}
-
-http::PipelineHooks webHooks(ComponentRegistry& registry) {
-  const std::shared_ptr<const http::CrossOriginCheck> check = crossOriginCheck(registry);
-  http::PipelineHooks hooks;
-  hooks.routeCheck = [check](const http::Request& request, http::Response& response) {
-    return (*check)(request, response);
-  };
-  // The error page is routed like any other page, so the check runs before it too; that covers a 405,
-  // which no route took.
-  hooks.errorAnswer = [check](const http::Request& request, http::Response& response, int status) {
-    if ((*check)(request, response)) http::genericErrorAnswer(request, response, status);
-  };
-  return hooks;
+  return http::CrossOriginCheck(std::move(mappings));
 }
 
 management::ManagementOptions managementOptions(const settings::Settings& settings,
@@ -134,7 +116,9 @@ http::RequestPipeline pipeline(ComponentRegistry& registry,
   // Right after the registry's filters, at the same precedence: its refusal still carries the cross-origin
   // headers, and the preflights that the cross-origin filter answers never reach it.
   filters.push_back(std::make_shared<http::HostCheckFilter>(http::LocalHosts(options.address)));
-  http::PipelineHooks hooks = webHooks(registry);
+  http::PipelineHooks hooks;
+  hooks.errorAnswer = http::genericErrorAnswer;
+  hooks.routeCheck = crossOriginCheck(registry);
   hooks.observer = management.observer();
   std::vector<http::RouteTable> tables;
   tables.push_back(management.routes());
@@ -200,6 +184,8 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   appLog.info(startingLine(definition.className));
   appLog.info("No active profile set, falling back to 1 default profile: \"default\"");
 
+  // The registry owns the HTTP server and the management side from here on, and releases them when it
+  // closes at shutdown: the server first, so that requests still finishing are metered.
   std::shared_ptr<http::HttpServer> server;
   std::shared_ptr<management::Management> management;
   try {
@@ -207,26 +193,30 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
     http::ServerOptions options = serverOptions(*settings);
     raiseOpenFileLimit(openFilesNeeded(options.maxConnections));
     std::vector<std::shared_ptr<http::Filter>> filters = registry->getAll<http::Filter>();
-    server = std::make_shared<http::HttpServer>(options, http::RequestPipeline({}, {}));
-    server->initialize();
     management =
         std::make_shared<management::Management>(managementOptions(*settings, options, definition.className));
+    registry->addInstance<management::Management>("management", management,
+                                                  [](management::Management& open) { open.close(); });
+    server = std::make_shared<http::HttpServer>(options);
+    registry->addInstance<http::HttpServer>("webServer", server, [](http::HttpServer& serving) {
+      serving.shutdownGracefully();
+      serving.stop();
+    });
+    server->initialize();
     management->bindServer(server);
     webLog.info("Root web application context: initialization completed in " +
                 std::to_string(millisSince(contextStart)) + " ms");
     registry->createAll();
-    server->setPipeline(pipeline(*registry, std::move(filters), options, *management));
-    server->start();
+    server->start(pipeline(*registry, std::move(filters), options, *management));
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     if (server) server->stop();
     cancelStartup(failure);
   }
 
-  watchShutdownSignals([server, management] {
-    server->shutdownGracefully();
-    server->stop();
-    management->close();
+  // The caller keeps the registry while the service runs; a shutdown after it is gone has nothing to close.
+  watchShutdownSignals([weak = std::weak_ptr<ComponentRegistry>(registry)] {
+    if (const std::shared_ptr<ComponentRegistry> open = weak.lock()) open->close();
   });
   const std::chrono::duration<double> started = Clock::now() - runStart;
   appLog.info(startedLine(definition.className, runStart));

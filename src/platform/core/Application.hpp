@@ -22,8 +22,10 @@ struct ApplicationDefinition {
   std::function<void(ComponentRegistry&)> initialize;
 };
 
-// Runs the start-up road and returns the registry once the HTTP listener is open. A failure is reported on
-// the console first and then thrown as StartupFailure; the process should end with status 1.
+// Runs the start-up road and returns the registry once the HTTP listener is open. The registry owns the HTTP
+// server; the caller keeps it while the service runs, and a shutdown signal closes it, which stops the
+// server. A failure is reported on the console first and then thrown as StartupFailure; the process should
+// end with status 1. `systemProperties` are the "-D" options taken off the command line.
 std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, std::vector<std::string> args,
                                        settings::SystemProperties systemProperties);
 

@@ -67,14 +67,17 @@ bool ComponentRegistry::contains(std::string_view name) const {
   return false;
 }
 
-std::vector<std::string> ComponentRegistry::names() const {
-  std::vector<std::string> all;
-  for (const auto& definition : definitions_) all.push_back(definition->name);
-  return all;
-}
-
 void ComponentRegistry::createAll() {
   for (const auto& definition : definitions_) instanceOf(*definition);
+}
+
+void ComponentRegistry::close() {
+  for (auto definition = definitions_.rbegin(); definition != definitions_.rend(); ++definition) {
+    if (!(*definition)->release) continue;
+    std::function<void()> release = std::move((*definition)->release);
+    (*definition)->release = nullptr;
+    release();
+  }
 }
 
 ComponentRegistry::Definition& ComponentRegistry::byName(std::string_view name) {

@@ -42,6 +42,15 @@ class ComponentRegistry {
   // Creates every component not created yet, in registration order.
   void createAll();
 
+  // Registers `instance`, made by the application core, as the component `name`, with the step that
+  // `close` runs for it.
+  template <class T>
+  void addInstance(std::string name, std::shared_ptr<T> instance, std::function<void(T&)> release);
+
+  // Runs the release steps in the reverse order of their registration, each once. The components stay
+  // until the registry is destroyed.
+  void close();
+
   // The one component of type T, created now if need be.
   template <class T>
   std::shared_ptr<T> get();
@@ -65,9 +74,6 @@ class ComponentRegistry {
   // holds it.
   std::vector<std::string> listSetting(std::string_view member, std::string_view key) const;
 
-  bool contains(std::string_view name) const;
-  std::vector<std::string> names() const;
-
  private:
   using View = std::function<std::any(const std::shared_ptr<void>&)>;
   struct Definition {
@@ -76,6 +82,7 @@ class ComponentRegistry {
     std::vector<std::pair<std::type_index, View>> views;
     std::function<std::shared_ptr<void>(ComponentRegistry&)> create;
     std::shared_ptr<void> instance;
+    std::function<void()> release;
     bool creating = false;
   };
 
@@ -84,6 +91,7 @@ class ComponentRegistry {
   static std::string displayName(const std::type_info& type);
 
   void addDefinition(Definition definition);
+  bool contains(std::string_view name) const;
   Definition& byName(std::string_view name);
   std::vector<Definition*> byType(std::type_index type);
   const std::shared_ptr<void>& instanceOf(Definition& definition);
@@ -112,6 +120,18 @@ void ComponentRegistry::add(std::string name, Factory<T> factory) {
   definition.create = [factory = std::move(factory)](ComponentRegistry& registry) -> std::shared_ptr<void> {
     return factory(registry);
   };
+  addDefinition(std::move(definition));
+}
+
+template <class T>
+void ComponentRegistry::addInstance(std::string name, std::shared_ptr<T> instance,
+                                    std::function<void(T&)> release) {
+  Definition definition;
+  definition.name = std::move(name);
+  definition.typeName = displayName(typeid(T));
+  definition.views.push_back(viewAs<T, T>());
+  definition.instance = instance;
+  definition.release = [instance, release = std::move(release)] { release(*instance); };
   addDefinition(std::move(definition));
 }
 

@@ -1,18 +1,15 @@
-// A small reader for Accept values; media-type parameters other than the quality are ignored.
+// A small reader for Accept values, where media-type parameters other than the quality are ignored, and
+// the labelling of text answers: they can carry any type the client names, and wildcards resolve to the two
+// types the server writes text as by choice.
 #include "platform/http/AcceptHeader.hpp"
+
+#include "platform/http/AcceptPreference.hpp"
 
 #include <algorithm>
 #include <charconv>
 
 namespace quorvane::platform::http {
 namespace {
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
 
 bool isToken(std::string_view text) {
   return !text.empty() && text.find_first_of(" \t\"(),/:;<=>?@[\\]{}") == std::string_view::npos;
@@ -28,25 +25,42 @@ std::optional<double> parseQuality(std::string_view text) {
 }
 
 std::optional<MediaRange> parseRange(std::string_view element) {
-  const std::string_view mediaType = trimBlanks(element.substr(0, element.find(';')));
+  const std::string_view mediaType = text::trimBlanks(element.substr(0, element.find(';')));
   const auto slash = mediaType.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  MediaRange range{lowerCase(trimBlanks(mediaType.substr(0, slash))),
-                   lowerCase(trimBlanks(mediaType.substr(slash + 1)))};
+  MediaRange range{text::lowerCase(text::trimBlanks(mediaType.substr(0, slash))),
+                   text::lowerCase(text::trimBlanks(mediaType.substr(slash + 1)))};
   if (!isToken(range.type) || !isToken(range.subtype)) return std::nullopt;
   if (range.type == "*" && range.subtype != "*") return std::nullopt;
   for (auto semicolon = element.find(';'); semicolon != std::string_view::npos;) {
     const auto next = element.find(';', semicolon + 1);
-    const std::string_view parameter = trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
+    const std::string_view parameter = text::trimBlanks(element.substr(semicolon + 1, next - semicolon - 1));
     semicolon = next;
     const auto equals = parameter.find('=');
-    if (equals == std::string_view::npos || lowerCase(trimBlanks(parameter.substr(0, equals))) != "q")
+    if (equals == std::string_view::npos ||
+        text::lowerCase(text::trimBlanks(parameter.substr(0, equals))) != "q")
       continue;
-    const std::optional<double> quality = parseQuality(trimBlanks(parameter.substr(equals + 1)));
+    const std::optional<double> quality = parseQuality(text::trimBlanks(parameter.substr(equals + 1)));
     if (!quality) return std::nullopt;
     range.quality = *quality;
   }
   return range;
+}
+
+constexpr std::string_view kCharset = ";charset=UTF-8";
+
+bool isJson(const MediaRange& range) {
+  return range.type == "application" && (range.subtype == "json" || range.subtype.ends_with("+json"));
+}
+
+std::optional<std::string> typeFor(const MediaRange& range) {
+  if (range.type == "*" || (range.type == "text" && range.subtype == "*"))
+    return "text/plain" + std::string(kCharset);
+  if (range.type == "application" && (range.subtype == "*" || range.subtype == "*+json"))
+    return "application/json";
+  if (isWildcard(range)) return std::nullopt;
+  const std::string type = range.type + "/" + range.subtype;
+  return isJson(range) ? type : type + std::string(kCharset);
 }
 
 }  // namespace
@@ -62,7 +76,7 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
   std::size_t start = 0;
   while (start <= value.size()) {
     const auto comma = std::min(value.find(',', start), value.size());
-    const std::string_view element = trimBlanks(value.substr(start, comma - start));
+    const std::string_view element = text::trimBlanks(value.substr(start, comma - start));
     start = comma + 1;
     // RFC 9110 section 5.6.1: empty list elements are allowed and mean nothing.
     if (element.empty()) continue;
@@ -75,11 +89,22 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
 
 bool acceptsHtml(const Request& request) {
   const std::optional<std::string> accept = request.listHeader("Accept");
-  if (!accept || trimBlanks(*accept).empty()) return true;
+  if (!accept || text::trimBlanks(*accept).empty()) return true;
   const std::optional<std::vector<MediaRange>> ranges = parseAccept(*accept);
   if (!ranges) return true;
   return std::any_of(ranges->begin(), ranges->end(),
                      [](const MediaRange& range) { return range.admits("text", "html"); });
+}
+
+std::optional<std::string> textContentType(const Request& request) {
+  const std::optional<std::string> accept = request.listHeader("Accept");
+  if (!accept || text::trimBlanks(*accept).empty()) return "text/plain" + std::string(kCharset);
+  const std::optional<std::vector<MediaRange>> parsed = parseAccept(*accept);
+  if (!parsed) return std::nullopt;
+  for (const MediaRange& range : byPreference(*parsed)) {
+    if (std::optional<std::string> type = typeFor(range)) return type;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quorvane::platform::http

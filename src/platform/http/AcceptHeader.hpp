@@ -1,4 +1,5 @@
-// The media ranges of an Accept header (RFC 9110 section 12.5.1), for choosing the form of an answer.
+// The media ranges of an Accept header (RFC 9110 section 12.5.1), and the content negotiation of answers
+// that are plain text or HTML.
 #pragma once
 
 #include "platform/http/Request.hpp"
@@ -27,5 +28,11 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value);
 // Whether the request takes HTML: it has no Accept header, one that does not parse, or one with a range
 // that admits text/html.
 bool acceptsHtml(const Request& request);
+
+// The Content-Type of a text answer to `request`: "text/plain;charset=UTF-8" when it has no Accept header
+// or accepts any type; otherwise the first concrete type it prefers, with ";charset=UTF-8" unless it is a
+// JSON type, which carries no charset. "text/*" gives text/plain and "application/*" application/json.
+// Nothing when no type the request accepts can carry the text, or its Accept header does not parse.
+std::optional<std::string> textContentType(const Request& request);
 
 }  // namespace quorvane::platform::http

@@ -30,8 +30,8 @@ std::string httpDate(std::chrono::system_clock::time_point time) {
 
 // The server frames every answer and decides alone whether its connection stays open.
 bool isServerOwned(std::string_view name) {
-  return equalsIgnoreCase(name, "Content-Length") || equalsIgnoreCase(name, "Transfer-Encoding") ||
-         equalsIgnoreCase(name, "Connection");
+  return text::equalsIgnoreCase(name, "Content-Length") ||
+         text::equalsIgnoreCase(name, "Transfer-Encoding") || text::equalsIgnoreCase(name, "Connection");
 }
 
 // 1xx, 204 and 304 answers have no body and announce no length (RFC 9110 section 8.6).

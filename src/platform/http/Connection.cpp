@@ -104,7 +104,7 @@ bool expectsContinue(const beasthttp::request_parser<beasthttp::string_body>& pa
   const auto& header = parser.get();
   const auto expect = header.find(beasthttp::field::expect);
   return header.version() >= 11 && expect != header.end() &&
-         equalsIgnoreCase(expect->value(), "100-continue") && !parser.is_done();
+         text::equalsIgnoreCase(expect->value(), "100-continue") && !parser.is_done();
 }
 
 }  // namespace
@@ -235,11 +235,17 @@ void Connection::onRequest() {
 void Connection::dispatch(Request request) {
   requestActive_ = true;
   ++shared_.activeRequests;
-  if (!shared_.pipeline->mayBlock(request.method(), request.path())) {
+  if (!shared_.pipeline->mayBlock(request)) {
     return onAnswered(shared_.pipeline->handle(request));
   }
   // A handler may take minutes; the time-out bounds only the peer's reads and writes.
   stream_.expires_never();
+  // The answer's road back from the worker. The pending wait holds this connection, and keeps its I/O
+  // context from running out of work, until the answer is back (onAnswered cancels it) or the server
+  // stops. The job owns the request and a share of the pipeline, which outlive the server if need be, but
+  // only a weak reference to the connection. Its answer is moved into a task that the poller gate posts onto
+  // this connection's I/O thread: once the server has stopped, its I/O contexts are gone and the gate drops
+  // the task; a connection closed meanwhile drops the answer when the task runs.
   answerWait_.expires_at(boost::asio::steady_timer::time_point::max());
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),

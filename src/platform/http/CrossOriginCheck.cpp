@@ -1,8 +1,10 @@
-// The check in the order the cross-origin rules need it: the Vary lines go on every checked answer, so a
-// cache never serves one origin's answer to another; refusals come last.
+// Origin admission, path mappings and the check, in the order the cross-origin rules need it: the Vary
+// lines go on every checked answer, so a cache never serves one origin's answer to another; refusals come
+// last. A page's origin never ends in "/", but configured entries and some clients add one.
 #include "platform/http/CrossOriginCheck.hpp"
 
 #include "platform/http/HostHeader.hpp"
+#include "platform/text/Ascii.hpp"
 #include "platform/uri/Uri.hpp"
 #include "platform/uri/UriSyntaxError.hpp"
 
@@ -11,6 +13,19 @@
 
 namespace quorvane::platform::http {
 namespace {
+
+std::string_view withoutTrailingSlash(std::string_view origin) {
+  if (origin.ends_with('/')) origin.remove_suffix(1);
+  return origin;
+}
+
+constexpr std::string_view kSubtree = "/**";
+
+bool matches(std::string_view pattern, std::string_view path) {
+  if (!pattern.ends_with(kSubtree)) return pattern == path;
+  const std::string_view base = pattern.substr(0, pattern.size() - kSubtree.size());
+  return path.starts_with(base) && (path.size() == base.size() || path[base.size()] == '/');
+}
 
 // The scheme of the server's own listener.
 constexpr std::string_view kOwnScheme = "http";
@@ -36,7 +51,7 @@ int portOrDefault(std::string_view scheme, int port) {
 bool isSameOrigin(const uri::Uri& origin, const Request& request) {
   const std::optional<std::string_view> hostHeader = request.header("Host");
   if (!hostHeader || !origin.scheme || !origin.host) return false;
-  const std::optional<HostAndPort> own = parseHostHeader(trimBlanks(*hostHeader));
+  const std::optional<HostAndPort> own = parseHostHeader(text::trimBlanks(*hostHeader));
   if (!own) return false;
   return *origin.scheme == kOwnScheme && *origin.host == own->host &&
          portOrDefault(*origin.scheme, origin.port) == portOrDefault(kOwnScheme, own->port);
@@ -50,6 +65,27 @@ bool refuse(Response& response) {
 }
 
 }  // namespace
+
+AllowedOrigins::AllowedOrigins(std::vector<std::string> origins) : origins_(std::move(origins)) {
+  for (std::string& origin : origins_) origin = std::string(withoutTrailingSlash(origin));
+}
+
+bool AllowedOrigins::admits(std::string_view origin) const {
+  const std::string_view wanted = withoutTrailingSlash(origin);
+  return std::any_of(origins_.begin(), origins_.end(),
+                     [wanted](const std::string& entry) { return text::equalsIgnoreCase(entry, wanted); });
+}
+
+void CorsMappings::addMapping(std::string pathPattern, std::shared_ptr<const AllowedOrigins> allowedOrigins) {
+  mappings_.push_back({std::move(pathPattern), std::move(allowedOrigins)});
+}
+
+const CorsMapping* CorsMappings::find(std::string_view path) const {
+  for (const CorsMapping& mapping : mappings_) {
+    if (matches(mapping.pathPattern, path)) return &mapping;
+  }
+  return nullptr;
+}
 
 bool CrossOriginCheck::operator()(const Request& request, Response& response) const {
   const CorsMapping* mapping = mappings_.find(request.path());

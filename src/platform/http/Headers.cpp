@@ -5,24 +5,12 @@
 
 namespace quorvane::platform::http {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 void Headers::add(std::string name, std::string value) {
   fields_.emplace_back(std::move(name), std::move(value));
 }
 
 void Headers::set(std::string name, std::string value) {
-  const auto matches = [&](const Field& field) { return equalsIgnoreCase(field.first, name); };
+  const auto matches = [&](const Field& field) { return text::equalsIgnoreCase(field.first, name); };
   const auto first = std::find_if(fields_.begin(), fields_.end(), matches);
   if (first == fields_.end()) return add(std::move(name), std::move(value));
   fields_.erase(std::remove_if(first + 1, fields_.end(), matches), fields_.end());
@@ -30,13 +18,9 @@ void Headers::set(std::string name, std::string value) {
   *first = {std::move(name), std::move(value)};
 }
 
-void Headers::remove(std::string_view name) {
-  std::erase_if(fields_, [&](const Field& field) { return equalsIgnoreCase(field.first, name); });
-}
-
 std::optional<std::string_view> Headers::get(std::string_view name) const {
   for (const Field& field : fields_) {
-    if (equalsIgnoreCase(field.first, name)) return field.second;
+    if (text::equalsIgnoreCase(field.first, name)) return field.second;
   }
   return std::nullopt;
 }
@@ -44,7 +28,7 @@ std::optional<std::string_view> Headers::get(std::string_view name) const {
 std::vector<std::string_view> Headers::getAll(std::string_view name) const {
   std::vector<std::string_view> values;
   for (const Field& field : fields_) {
-    if (equalsIgnoreCase(field.first, name)) values.push_back(field.second);
+    if (text::equalsIgnoreCase(field.first, name)) values.push_back(field.second);
   }
   return values;
 }

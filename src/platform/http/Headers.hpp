@@ -1,6 +1,8 @@
 // Header fields in the order they were received or set, looked up by name without regard to letter case.
 #pragma once
 
+#include "platform/text/Ascii.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,6 @@ class Headers {
   void add(std::string name, std::string value);
   // Replaces every field of that name with one, kept at the place of the first.
   void set(std::string name, std::string value);
-  void remove(std::string_view name);
 
   // The first field of that name.
   std::optional<std::string_view> get(std::string_view name) const;
@@ -24,7 +25,6 @@ class Headers {
   // Every field of that name as one value, joined by ", " in the order received, as the lines of a
   // list-valued header mean together (RFC 9110 section 5.3); nothing when there is none.
   std::optional<std::string> getJoined(std::string_view name) const;
-  bool contains(std::string_view name) const { return get(name).has_value(); }
 
   std::vector<Field>::const_iterator begin() const { return fields_.begin(); }
   std::vector<Field>::const_iterator end() const { return fields_.end(); }
@@ -34,10 +34,8 @@ class Headers {
   std::vector<Field> fields_;
 };
 
-// ASCII comparison without regard to letter case, as header names and tokens are compared.
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
-
-// `text` without leading and trailing blanks and tabs, the whitespace around header values and list items.
-std::string_view trimBlanks(std::string_view text);
+// Header code in this namespace, the fuzz targets among it, names these helpers as its own.
+using text::equalsIgnoreCase;
+using text::trimBlanks;
 
 }  // namespace quorvane::platform::http

@@ -1,9 +1,7 @@
 // Lifecycle of the server: binding, thread start, graceful shutdown and stop.
 #include "platform/http/HttpServer.hpp"
 
-#include "platform/http/GuardedRun.hpp"
 #include "platform/http/Listener.hpp"
-#include "platform/http/PortInUseError.hpp"
 #include "platform/log/ThreadName.hpp"
 
 #include <boost/asio/error.hpp>
@@ -17,9 +15,11 @@
 namespace quorvane::platform::http {
 namespace asio = boost::asio;
 
-HttpServer::HttpServer(ServerOptions options, RequestPipeline pipeline) {
+PortInUseError::PortInUseError(std::uint16_t port)
+    : std::runtime_error("Port " + std::to_string(port) + " is already in use"), port_(port) {}
+
+HttpServer::HttpServer(ServerOptions options) {
   shared_.options = std::move(options);
-  shared_.pipeline = std::make_shared<const RequestPipeline>(std::move(pipeline));
   acceptContext_.emplace();
   const std::size_t ioThreads = shared_.options.ioThreads;
   ioThreads_.emplace(ioThreads > 0 ? ioThreads : processorsAvailable());
@@ -36,11 +36,8 @@ void HttpServer::initialize() {
   });
 }
 
-void HttpServer::setPipeline(RequestPipeline pipeline) {
+void HttpServer::start(RequestPipeline pipeline) {
   shared_.pipeline = std::make_shared<const RequestPipeline>(std::move(pipeline));
-}
-
-void HttpServer::start() {
   listener_ = std::make_shared<Listener>(*acceptContext_, *ioThreads_, shared_);
   try {
     listener_->open();

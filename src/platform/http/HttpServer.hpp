@@ -3,7 +3,6 @@
 
 #include "platform/http/IoThreads.hpp"
 #include "platform/http/RequestPipeline.hpp"
-#include "platform/http/ServerOptions.hpp"
 #include "platform/http/SharedState.hpp"
 #include "platform/log/Logger.hpp"
 
@@ -14,11 +13,23 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace quorvane::platform::http {
 
 class Listener;
+
+// Thrown by HttpServer::start with the bind failure nested.
+class PortInUseError : public std::runtime_error {
+ public:
+  explicit PortInUseError(std::uint16_t port);
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::uint16_t port_;
+};
 
 // Threads: "http-nio-<port>-Acceptor" accepts and deals the connections out in turn to the I/O threads,
 // one per processor, "http-nio-<port>-Poller-<n>" (without the number when there is one); a connection's
@@ -27,10 +38,10 @@ class Listener;
 // answer back to the connection's I/O thread; "container-0" holds the server while it runs. Answers are
 // HTTP/1.1 and never compressed.
 //
-// Call in this order, from one thread: initialize, (setPipeline,) start, (shutdownGracefully,) stop.
+// Call in this order, from one thread: initialize, start, (shutdownGracefully,) stop.
 class HttpServer {
  public:
-  HttpServer(ServerOptions options, RequestPipeline pipeline);
+  explicit HttpServer(ServerOptions options);
   // Stops the server if that has not happened.
   ~HttpServer();
 
@@ -39,13 +50,11 @@ class HttpServer {
 
   // Logs the initialisation and starts the holder thread; binds nothing yet.
   void initialize();
-  // Replaces the pipeline given at construction, for an application whose routes exist only once its
-  // components are created after initialize. Before start only.
-  void setPipeline(RequestPipeline pipeline);
-  // Binds and starts accepting. Throws PortInUseError (the bind failure nested) when another socket holds
-  // the port, and the bind failure itself for any other reason; both after logging that the connector
-  // failed to start. The server then serves nothing, and stop is still to be called.
-  void start();
+  // Binds and starts accepting, every request then passing through `pipeline`, which is built once the
+  // components its routes come from exist, after initialize. Throws PortInUseError (the bind failure nested)
+  // when another socket holds the port, and the bind failure itself for any other reason; both after logging
+  // that the connector failed to start. The server then serves nothing, and stop is still to be called.
+  void start(RequestPipeline pipeline);
   // Closes the listening sockets at once and waits, up to the grace period, until no request is still
   // being handled; requests arriving meanwhile on open connections are answered 503. Does not stop.
   void shutdownGracefully();

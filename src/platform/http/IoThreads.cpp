@@ -2,13 +2,25 @@
 // crowd them with more threads.
 #include "platform/http/IoThreads.hpp"
 
-#include "platform/http/GuardedRun.hpp"
 #include "platform/log/ThreadName.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <sched.h>
 
 namespace quorvane::platform::http {
+
+// Asio lets an exception of a handler leave run(); run() may then be called again and goes on where it was.
+void runGuarded(boost::asio::io_context& context, const log::Logger& logger) {
+  for (;;) {
+    try {
+      context.run();
+      return;
+    } catch (...) {
+      logger.error("A handler on an I/O thread failed", std::current_exception());
+    }
+  }
+}
 
 std::size_t processorsAvailable() {
   cpu_set_t set;

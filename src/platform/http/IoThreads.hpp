@@ -16,6 +16,10 @@
 
 namespace quorvane::platform::http {
 
+// Runs `context` until it stops. A handler that throws is logged and the loop goes on, so no failure of one
+// connection or one accept ends its thread, and with it the process.
+void runGuarded(boost::asio::io_context& context, const log::Logger& logger);
+
 // The processors this process may run on (its affinity mask), at least 1.
 std::size_t processorsAvailable();
 

@@ -1,7 +1,10 @@
-// Host admission: names compared as text, addresses as addresses, so "[0:0::1]" is "[::1]".
+// Host admission: names compared as text, addresses as addresses, so "[0:0::1]" is "[::1]"; the filter's
+// per-request side, over the hosts built once from the settings.
 #include "platform/http/LocalHosts.hpp"
 
+#include "platform/http/Filter.hpp"
 #include "platform/http/Headers.hpp"
+#include "platform/http/HostHeader.hpp"
 
 namespace quorvane::platform::http {
 namespace {
@@ -34,10 +37,20 @@ LocalHosts::LocalHosts(const std::optional<std::string>& listenAddress) {
 }
 
 bool LocalHosts::admits(std::string_view host) const {
-  if (equalsIgnoreCase(host, "localhost")) return true;
+  if (text::equalsIgnoreCase(host, "localhost")) return true;
   const std::optional<ip::address> address = hostAddress(host);
   if (!address) return false;
   return address->is_loopback() || address == listenAddress_;
+}
+
+void HostCheckFilter::doFilter(Request& request, Response& response, FilterChain& chain) {
+  const std::optional<std::string_view> host = request.header("Host");
+  if (!host) return chain.doFilter(request, response);
+  const std::optional<HostAndPort> named = parseHostHeader(text::trimBlanks(*host));
+  if (named && hosts_.admits(named->host)) return chain.doFilter(request, response);
+  response.setStatus(403);
+  response.setHeader("Content-Type", "text/plain");
+  response.setBody("Invalid Host header");
 }
 
 }  // namespace quorvane::platform::http

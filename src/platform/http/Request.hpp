@@ -3,19 +3,44 @@
 
 #include "platform/http/Headers.hpp"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvane::platform::http {
 
+struct Route;
+class RouteTable;
+
+// What the router found for a request, for the routing itself and for the steps that look at the answer
+// afterwards (the request meters). The pointers and the pattern point into the route tables, which outlive
+// every request they route.
+struct RequestRouting {
+  // The tables were asked: `table` is the first that knows the path, `route` its route for the method.
+  bool located = false;
+  const RouteTable* table = nullptr;
+  const Route* route = nullptr;
+  // The path pattern that took the request ("/**" for a static file, "/" for the welcome page); empty when
+  // nothing took it.
+  std::string_view pattern;
+  // The unqualified type of the failure that escaped the handler ("runtime_error"); empty when none did.
+  std::string failureType;
+  // The route check has passed and is not asked again before the error answer.
+  bool checked = false;
+};
+
 class Request {
  public:
   // `target` is the request-target as received; `path` its path, percent-decoded as UTF-8; `query` the
-  // text after "?", still encoded. The character encoding starts as the charset the Content-Type declares.
+  // text after "?", still encoded.
   Request(std::string method, std::string target, std::string path, std::string query, Headers headers,
-          std::string body);
+          std::string body)
+      : method_(std::move(method)),
+        target_(std::move(target)),
+        path_(std::move(path)),
+        query_(std::move(query)),
+        headers_(std::move(headers)),
+        body_(std::move(body)) {}
 
   // As received, letter case kept ("GET", "OPTIONS", "RDSERVICE").
   const std::string& method() const { return method_; }
@@ -33,21 +58,14 @@ class Request {
   const std::string& body() const { return body_; }
   // Moves the body out, for a handler that passes it on.
   std::string takeBody() { return std::move(body_); }
-  // The body read as text in the request's character encoding, as UTF-8: UTF-8 when the encoding is
-  // "UTF-8", otherwise ISO-8859-1, the only other encoding the server reads.
-  std::string bodyText() const;
-
-  const std::string& characterEncoding() const { return characterEncoding_; }
-  void setCharacterEncoding(std::string encoding) { characterEncoding_ = std::move(encoding); }
 
   // True while the server answers the request through an internal forward (to the error answer or to the
   // welcome page's file); the filters have run once already and do not run again.
   bool isInternalForward() const { return internalForward_; }
   void setInternalForward(bool internalForward) { internalForward_ = internalForward; }
 
-  // Values that filters and handlers leave for later steps of the same request.
-  std::optional<std::string_view> attribute(std::string_view name) const;
-  void setAttribute(std::string name, std::string value);
+  RequestRouting& routing() { return routing_; }
+  const RequestRouting& routing() const { return routing_; }
 
  private:
   std::string method_;
@@ -56,9 +74,8 @@ class Request {
   std::string query_;
   Headers headers_;
   std::string body_;
-  std::string characterEncoding_;
   bool internalForward_ = false;
-  std::map<std::string, std::string, std::less<>> attributes_;
+  RequestRouting routing_;
 };
 
 }  // namespace quorvane::platform::http

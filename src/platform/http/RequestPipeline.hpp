@@ -3,12 +3,12 @@
 
 #include "platform/http/ErrorAnswer.hpp"
 #include "platform/http/Filter.hpp"
-#include "platform/http/RequestObservationFilter.hpp"
-#include "platform/http/RouteTable.hpp"
 #include "platform/http/Router.hpp"
 #include "platform/http/StaticFiles.hpp"
 #include "platform/log/Logger.hpp"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +16,12 @@
 #include <vector>
 
 namespace quorvane::platform::http {
+
+// Told about each request once its answer is built, with the time the filters after the observation and
+// the routing took. Called on the thread that handles the request, with the answer's status, headers and
+// body as they will be sent. A chain that throws is not observed (the pipeline then answers with the error
+// answer).
+using RequestObserver = std::function<void(const Request&, const Response&, std::chrono::nanoseconds)>;
 
 // The places where other layers plug into request handling; each default does the least. None may block,
 // since they also run for requests answered on the poller thread.
@@ -30,8 +36,8 @@ struct PipelineHooks {
 
 class RequestPipeline {
  public:
-  // `filters` in registration order; the platform's character-encoding and request-observation filters are
-  // registered after them. See Router for the precedence of `routeTables`.
+  // `filters` in registration order; the platform's request-observation filter is registered after them. See
+  // Router for the precedence of `routeTables`.
   RequestPipeline(std::vector<std::shared_ptr<Filter>> filters, std::vector<RouteTable> routeTables,
                   PipelineHooks hooks = {});
 
@@ -40,10 +46,8 @@ class RequestPipeline {
   // does not send its body.
   Response handle(Request& request) const;
 
-  // Whether handling `method` on `path` may block, and so must leave the poller thread; see Router.
-  bool mayBlock(std::string_view method, std::string_view path) const {
-    return router_.mayBlock(method, path);
-  }
+  // Whether handling the request may block, and so must leave the I/O thread; see Router.
+  bool mayBlock(Request& request) const { return router_.mayBlock(request); }
 
   // Where the welcome page for "/" comes from ("static/index.html"), when there is one.
   std::optional<std::string> welcomePage() const { return router_.welcomePage(); }

@@ -32,10 +32,6 @@ std::optional<std::string> percentDecode(std::string_view encoded) {
   return text::toValidUtf8(bytes);
 }
 
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 struct TargetParts {
   std::optional<std::string_view> authority;
   std::string_view origin;
@@ -45,7 +41,7 @@ struct TargetParts {
 std::optional<TargetParts> splitTarget(std::string_view target) {
   if (target.starts_with('/')) return TargetParts{std::nullopt, target};
   for (std::string_view scheme : {"http://", "https://"}) {
-    if (!startsWithIgnoreCase(target, scheme)) continue;
+    if (!text::startsWithIgnoreCase(target, scheme)) continue;
     const std::string_view rest = target.substr(scheme.size());
     const auto pathStart = rest.find_first_of("/?");
     if (pathStart == std::string_view::npos) return TargetParts{rest, "/"};

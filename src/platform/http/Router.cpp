@@ -1,18 +1,33 @@
-// Route precedence as the service's clients see it, from the management routes down to the static files.
+// Route tables and route precedence as the service's clients see it, from the management routes down to
+// the static files. Tables hold a handful of routes, so a linear search is enough.
 #include "platform/http/Router.hpp"
 
 #include "platform/http/AcceptHeader.hpp"
-#include "platform/http/ErrorStatus.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 namespace quorvane::platform::http {
 namespace {
+
+bool isParameter(std::string_view segment) {
+  return segment.size() >= 2 && segment.front() == '{' && segment.back() == '}';
+}
+
+bool isRest(std::string_view segment) { return isParameter(segment) && segment[1] == '*'; }
+
+// The text up to the next "/", and what follows that "/" (nothing when there is none).
+std::pair<std::string_view, std::optional<std::string_view>> nextSegment(std::string_view path) {
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return {path, std::nullopt};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
 
 constexpr std::string_view kErrorPath = "/error";
 
@@ -53,6 +68,68 @@ std::string currentFailureType() {
 
 }  // namespace
 
+bool pathMatches(std::string_view pattern, std::string_view path) {
+  const auto firstParameter = pattern.find('{');
+  if (firstParameter == std::string_view::npos) return pattern == path;
+  // Most paths differ from a pattern in its literal start; they need no segment walk.
+  if (!path.starts_with(pattern.substr(0, firstParameter))) return false;
+  std::optional<std::string_view> patternRest = pattern;
+  std::optional<std::string_view> pathRest = path;
+  while (patternRest && pathRest) {
+    const auto [patternSegment, patternNext] = nextSegment(*patternRest);
+    if (isRest(patternSegment) && !patternNext) return true;
+    const auto [pathSegment, pathNext] = nextSegment(*pathRest);
+    const bool segmentMatches =
+        isParameter(patternSegment) ? !pathSegment.empty() : patternSegment == pathSegment;
+    if (!segmentMatches) return false;
+    patternRest = patternNext;
+    pathRest = pathNext;
+  }
+  return !patternRest && !pathRest;
+}
+
+void RouteTable::add(std::string method, std::string path, Handler handler) {
+  insert({std::move(method), std::move(path), std::move(handler), false});
+}
+
+void RouteTable::addInstant(std::string method, std::string path, Handler handler) {
+  insert({std::move(method), std::move(path), std::move(handler), true});
+}
+
+void RouteTable::insert(Route route) {
+  const bool duplicate = std::any_of(routes_.begin(), routes_.end(), [&](const Route& present) {
+    return present.method == route.method && present.path == route.path;
+  });
+  if (duplicate) {
+    throw std::invalid_argument("Duplicate route: " + route.method + " " + route.path);
+  }
+  routes_.push_back(std::move(route));
+}
+
+RouteMatch RouteTable::match(std::string_view method, std::string_view path) const {
+  RouteMatch found;
+  const Route* get = nullptr;
+  for (const Route& route : routes_) {
+    if (!pathMatches(route.path, path)) continue;
+    if (found.pattern.empty()) found.pattern = route.path;
+    if (route.method == method) {
+      found.route = &route;
+      return found;
+    }
+    if (get == nullptr && route.method == "GET") get = &route;
+  }
+  if (method == "HEAD") found.route = get;
+  return found;
+}
+
+std::vector<std::string> RouteTable::methods(std::string_view path) const {
+  std::vector<std::string> methods;
+  for (const Route& route : routes_) {
+    if (pathMatches(route.path, path)) methods.push_back(route.method);
+  }
+  return methods;
+}
+
 Router::Router(std::vector<RouteTable> tables, StaticFiles staticFiles, ErrorAnswer errorAnswer,
                RouteCheck routeCheck)
     : tables_(std::move(tables)),
@@ -70,33 +147,32 @@ void Router::route(Request& request, Response& response) const {
       s.setStatus(500);
       errorAnswer_(r, s, 500);
     };
-    return run(directErrorAnswer, request, response);
+    return run(directErrorAnswer, request, response, true);
   }
-  for (const RouteTable& table : tables_) {
-    const std::vector<std::string> methods = table.methods(request.path());
-    if (methods.empty()) continue;
-    request.setAttribute(std::string(kRoutePatternAttribute), std::string(table.patternFor(request.path())));
-    const Handler* handler = table.find(request.method(), request.path());
-    if (handler != nullptr) return run(*handler, request, response, table.checked());
-    response.setHeader("Allow", allowValue(methods));
+  const RequestRouting& routing = locate(request);
+  if (routing.route != nullptr)
+    return run(routing.route->handler, request, response, routing.table->checked());
+  if (routing.table != nullptr) {
+    response.setHeader("Allow", allowValue(routing.table->methods(request.path())));
     return forwardToError(request, response, 405);
   }
   if (request.path() == "/" && welcomeFile_) return serveWelcomePage(request, response);
   serveStaticFile(request, response);
 }
 
-bool Router::mayBlock(std::string_view method, std::string_view path) const {
-  if (path == kErrorPath) return false;
-  for (const RouteTable& table : tables_) {
-    if (!table.methods(path).empty()) return table.mayBlock(method, path);
-  }
-  return false;
+bool Router::mayBlock(Request& request) const {
+  if (request.path() == kErrorPath) return false;
+  const Route* route = locate(request).route;
+  return route != nullptr && !route->instant;
 }
 
 void Router::forwardToError(Request& request, Response& response, int status) const {
   response.setBody({});
   response.setStatus(status);
   request.setInternalForward(true);
+  // The error page is routed like any other page, so the check runs before it too; that covers a 405,
+  // which no route took.
+  if (!passesCheck(request, response)) return;
   try {
     errorAnswer_(request, response, status);
   } catch (...) {
@@ -111,6 +187,21 @@ std::optional<std::string> Router::welcomePage() const {
   return welcomeFile_->location;
 }
 
+const RequestRouting& Router::locate(Request& request) const {
+  RequestRouting& routing = request.routing();
+  if (routing.located) return routing;
+  routing.located = true;
+  for (const RouteTable& table : tables_) {
+    const RouteMatch match = table.match(request.method(), request.path());
+    if (!match.knowsPath()) continue;
+    routing.table = &table;
+    routing.route = match.route;
+    routing.pattern = match.pattern;
+    break;
+  }
+  return routing;
+}
+
 void Router::run(const Handler& handler, Request& request, Response& response, bool checked) const {
   if (checked && !passesCheck(request, response)) return;
   try {
@@ -118,7 +209,7 @@ void Router::run(const Handler& handler, Request& request, Response& response, b
   } catch (const ErrorStatus& answer) {
     forwardToError(request, response, answer.status());
   } catch (...) {
-    request.setAttribute(std::string(kHandlerFailureAttribute), currentFailureType());
+    request.routing().failureType = currentFailureType();
     logger_.error("Request processing failed: " + request.method() + " " + request.path(),
                   std::current_exception());
     forwardToError(request, response, 500);
@@ -126,7 +217,7 @@ void Router::run(const Handler& handler, Request& request, Response& response, b
 }
 
 void Router::serveWelcomePage(Request& request, Response& response) const {
-  request.setAttribute(std::string(kRoutePatternAttribute), "/");
+  request.routing().pattern = "/";
   if (!passesCheck(request, response)) return;
   if (!acceptsHtml(request)) return response.setStatus(406);
   request.setInternalForward(true);
@@ -137,7 +228,7 @@ void Router::serveStaticFile(Request& request, Response& response) const {
   if (!passesCheck(request, response)) return;
   const std::optional<StaticFile> file = staticFiles_.find(request.path());
   if (!file) return forwardToError(request, response, 404);
-  request.setAttribute(std::string(kRoutePatternAttribute), "/**");
+  request.routing().pattern = "/**";
   serveFile(*file, request, response);
 }
 
@@ -150,8 +241,12 @@ void Router::serveFile(const StaticFile& file, Request& request, Response& respo
   response.setBody(std::string(file.bytes));
 }
 
-bool Router::passesCheck(const Request& request, Response& response) const {
-  return !routeCheck_ || routeCheck_(request, response);
+// Once per request: the error answer after a handler or a file that passed it does not ask again.
+bool Router::passesCheck(Request& request, Response& response) const {
+  RequestRouting& routing = request.routing();
+  if (!routeCheck_ || routing.checked) return true;
+  routing.checked = true;
+  return routeCheck_(request, response);
 }
 
 }  // namespace quorvane::platform::http

@@ -1,4 +1,4 @@
-// Static-file lookup and content types by file extension.
+// Static-file lookup with content types by file extension, and view lookup among the templates.
 #include "platform/http/StaticFiles.hpp"
 
 #include "platform/resources/Resources.hpp"
@@ -32,7 +32,7 @@ std::string_view contentTypeFor(std::string_view path) {
 
 StaticFiles::StaticFiles() : lookup_(resources::find) {}
 
-StaticFiles::StaticFiles(Lookup lookup) : lookup_(std::move(lookup)) {}
+StaticFiles::StaticFiles(ResourceLookup lookup) : lookup_(std::move(lookup)) {}
 
 std::optional<StaticFile> StaticFiles::find(std::string_view requestPath) const {
   // Files are found by their exact name, so a path with ".." segments names none and cannot leave "static/".
@@ -42,6 +42,17 @@ std::optional<StaticFile> StaticFiles::find(std::string_view requestPath) const 
   if (!bytes) return std::nullopt;
   const std::string_view contentType = contentTypeFor(location);
   return StaticFile{std::move(location), *bytes, contentType};
+}
+
+TemplateViews::TemplateViews() : lookup_(resources::find) {}
+
+TemplateViews::TemplateViews(ResourceLookup lookup) : lookup_(std::move(lookup)) {}
+
+void TemplateViews::render(std::string_view viewName, Response& response) const {
+  const std::optional<std::string_view> page = lookup_("templates/" + std::string(viewName) + ".html");
+  if (!page) throw ViewNotFoundError("No template for the view '" + std::string(viewName) + "'");
+  response.setHeader("Content-Type", "text/html;charset=UTF-8");
+  response.setBody(std::string(*page));
 }
 
 }  // namespace quorvane::platform::http

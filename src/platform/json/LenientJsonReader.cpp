@@ -2,6 +2,7 @@
 // stack.
 #include "platform/json/LenientJsonReader.hpp"
 
+#include "platform/text/Ascii.hpp"
 #include "platform/text/CodeUnits.hpp"
 #include "platform/text/Utf8.hpp"
 
@@ -14,12 +15,6 @@ namespace {
 
 // The characters that end unquoted text.
 constexpr std::string_view kUnquotedEnd = ",:[]{}/\\\";=#";
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool isDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -115,10 +110,10 @@ class Reader {
     }
     if (atEnd()) fail("the text ends before a value");
     value.text = readUnquoted();
-    if (equalsIgnoreCase(value.text, "true") || equalsIgnoreCase(value.text, "false")) {
+    if (text::equalsIgnoreCase(value.text, "true") || text::equalsIgnoreCase(value.text, "false")) {
       value.kind = JsonValue::Kind::Boolean;
-      value.text = equalsIgnoreCase(value.text, "true") ? "true" : "false";
-    } else if (equalsIgnoreCase(value.text, "null")) {
+      value.text = text::equalsIgnoreCase(value.text, "true") ? "true" : "false";
+    } else if (text::equalsIgnoreCase(value.text, "null")) {
       value.kind = JsonValue::Kind::Null;
       value.text.clear();
     } else if ((std::isdigit(static_cast<unsigned char>(value.text[0])) || value.text[0] == '-') &&

@@ -89,10 +89,10 @@ http::RouteTable Management::routes() const {
 http::RequestObserver Management::observer() const {
   return [meters = meters_](const http::Request& request, const http::Response& response,
                             std::chrono::nanoseconds elapsed) {
-    const std::optional<std::string_view> pattern = request.attribute(http::kRoutePatternAttribute);
-    const RequestTags tags{request.method(), pattern ? *pattern : unroutedUri(response.status()),
-                           response.status(),
-                           request.attribute(http::kHandlerFailureAttribute).value_or("none")};
+    const http::RequestRouting& routing = request.routing();
+    const RequestTags tags{
+        request.method(), routing.pattern.empty() ? unroutedUri(response.status()) : routing.pattern,
+        response.status(), routing.failureType.empty() ? "none" : std::string_view(routing.failureType)};
     meters->requestTimers().record(tags, elapsed);
   };
 }

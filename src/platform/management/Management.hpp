@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/http/HttpServer.hpp"
-#include "platform/http/RequestObservationFilter.hpp"
-#include "platform/http/RouteTable.hpp"
+#include "platform/http/RequestPipeline.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/management/DiskSpaceHealth.hpp"
 #include "platform/management/MeterRegistry.hpp"

@@ -33,7 +33,7 @@ bool refuses(const std::vector<http::MediaRange>& ranges, std::string_view type)
 
 std::optional<std::string_view> managementContentType(const http::Request& request) {
   const std::optional<std::string_view> accept = request.header("Accept");
-  if (!accept || http::trimBlanks(*accept).empty()) return kProducible.front();
+  if (!accept || text::trimBlanks(*accept).empty()) return kProducible.front();
   const std::optional<std::vector<http::MediaRange>> parsed = http::parseAccept(*accept);
   if (!parsed) return std::nullopt;
   for (const http::MediaRange& range : http::byPreference(*parsed)) {

@@ -1,7 +1,7 @@
 // Handlers of the management routes. They only read meters and the file system, never block on a peer.
 #include "platform/management/ManagementRoutes.hpp"
 
-#include "platform/http/ErrorStatus.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 #include "platform/http/QueryParameters.hpp"
 #include "platform/json/JsonObjectWriter.hpp"
 #include "platform/management/HealthStatus.hpp"

@@ -1,7 +1,7 @@
 // The routes under "/actuator": the links document and the health, info and metrics endpoints.
 #pragma once
 
-#include "platform/http/RouteTable.hpp"
+#include "platform/http/Router.hpp"
 #include "platform/management/MeterRegistry.hpp"
 
 #include <functional>

@@ -2,14 +2,6 @@
 #include "platform/resources/Resources.hpp"
 
 namespace quorvane::platform::resources {
-namespace detail {
-struct Entry {
-  std::string_view path;
-  std::string_view bytes;
-};
-extern const Entry entries[];
-}  // namespace detail
-
 std::optional<std::string_view> find(std::string_view path) {
   for (const detail::Entry* entry = detail::entries; !entry->path.empty(); ++entry) {
     if (entry->path == path) return entry->bytes;

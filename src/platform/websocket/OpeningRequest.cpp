@@ -2,6 +2,8 @@
 // lines go through the parser, which splits them at the colon and trims the values.
 #include "platform/websocket/OpeningRequest.hpp"
 
+#include "platform/text/Ascii.hpp"
+
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 
@@ -15,26 +17,14 @@ namespace http = boost::beast::http;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool isOpeningRequestLine(std::string_view line) {
   const std::size_t first = line.find(' ');
   const std::size_t last = line.rfind(' ');
   if (first == std::string_view::npos || first == last) return false;
   const std::string_view target = line.substr(first + 1, last - first - 1);
   if (target.empty() || target.find(' ') != std::string_view::npos) return false;
-  return equalsIgnoreCase(line.substr(0, first), "GET") &&
-         equalsIgnoreCase(line.substr(last + 1), "HTTP/1.1");
+  return text::equalsIgnoreCase(line.substr(0, first), "GET") &&
+         text::equalsIgnoreCase(line.substr(last + 1), "HTTP/1.1");
 }
 
 // Every value of `name`, in order, joined by "; "; absent when the request has none.
@@ -42,14 +32,14 @@ std::optional<std::string> joinedValue(const http::request<http::empty_body>& re
                                        std::string_view name) {
   std::optional<std::string> joined;
   for (const auto& field : request) {
-    if (!equalsIgnoreCase(field.name_string(), name)) continue;
+    if (!text::equalsIgnoreCase(field.name_string(), name)) continue;
     joined = joined ? *joined + "; " + std::string(field.value()) : std::string(field.value());
   }
   return joined;
 }
 
 bool isVersion13(const std::optional<std::string>& version) {
-  return version && trimBlanks(*version) == "13";
+  return version && text::trimBlanks(*version) == "13";
 }
 
 }  // namespace
@@ -68,10 +58,10 @@ std::optional<OpeningRequest> readOpeningRequest(std::string_view head) {
   if (ec || !parser.is_header_done() || used != canonical.size()) return std::nullopt;
   const http::request<http::empty_body>& request = parser.get();
   const std::optional<std::string> key = joinedValue(request, "Sec-WebSocket-Key");
-  if (!isVersion13(joinedValue(request, "Sec-WebSocket-Version")) || !key || trimBlanks(*key).empty()) {
+  if (!isVersion13(joinedValue(request, "Sec-WebSocket-Version")) || !key || text::trimBlanks(*key).empty()) {
     return std::nullopt;
   }
-  return OpeningRequest{std::string(trimBlanks(*key)), joinedValue(request, "Connection").value_or(""),
+  return OpeningRequest{std::string(text::trimBlanks(*key)), joinedValue(request, "Connection").value_or(""),
                         joinedValue(request, "Origin")};
 }
 

@@ -3,8 +3,7 @@
 // malformed address is the one failure that reaches the caller.
 #include "service/impl/RDFinderServiceImpl.hpp"
 
-#include "platform/client/ClientReply.hpp"
-#include "platform/client/ClientRequest.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/http/HeldBytes.hpp"
 #include "platform/text/Utf8.hpp"
 #include "platform/uri/Uri.hpp"
@@ -120,9 +119,7 @@ client::HttpClient RDFinderServiceImpl::insecureHttpsClient() const {
   return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::TrustAll));
 }
 
-client::HttpClient RDFinderServiceImpl::insecureHttpClient() const {
-  return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::TrustAll));
-}
+client::HttpClient RDFinderServiceImpl::insecureHttpClient() const { return insecureHttpsClient(); }
 
 client::HttpClient RDFinderServiceImpl::standardHttpClient() const {
   return client::HttpClient(withTrust(clientTimings_, client::TlsTrust::Standard));

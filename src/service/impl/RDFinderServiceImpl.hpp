@@ -1,7 +1,6 @@
 // The RD service finder: scans the loopback ports over HTTPS and HTTP, and forwards captures.
 #pragma once
 
-#include "platform/client/ClientOptions.hpp"
 #include "platform/client/HttpClient.hpp"
 #include "service/RDFinderService.hpp"
 

@@ -1,6 +1,6 @@
 // The certificate limits on their own, for the key kinds and sizes a TLS handshake cannot bring to the check
 // (no DSA suite is offered, and small curves are no shared group).
-#include "platform/client/CertificateLimits.hpp"
+#include "platform/client/TlsContext.hpp"
 #include "support/Certificates.hpp"
 
 #include <gtest/gtest.h>

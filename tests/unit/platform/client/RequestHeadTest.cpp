@@ -1,7 +1,6 @@
 // The request as the RD service receives it: request line, the caller's fields, the completed ones in their
 // order, and requests the client must refuse to send.
 #include "ClientTestSupport.hpp"
-#include "platform/client/RequestHead.hpp"
 #include "platform/client/Target.hpp"
 #include "platform/uri/UriSyntaxError.hpp"
 #include "support/RdSimulator.hpp"

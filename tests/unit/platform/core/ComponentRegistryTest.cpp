@@ -61,14 +61,29 @@ TEST(ComponentRegistry, InjectionByTypeWithoutCandidateFailsWithTheCauseNested) 
 
 TEST(ComponentRegistry, LooksUpByNameAliasAndType) {
   ComponentRegistry registry;
-  registry.add<ServiceImpl, Service>("serviceImpl", [](ComponentRegistry&) { return std::make_shared<ServiceImpl>(); });
+  registry.add<ServiceImpl, Service>("serviceImpl",
+                                     [](ComponentRegistry&) { return std::make_shared<ServiceImpl>(); });
   registry.addAlias("alias", "serviceImpl");
   EXPECT_EQ(registry.get<Service>("alias"), registry.get<Service>());
   EXPECT_THROW(registry.get<Controller>("serviceImpl"), NoSuchComponentError);
   EXPECT_THROW(registry.get<Controller>(), NoSuchComponentError);
   EXPECT_THROW(registry.get<Service>("missing"), NoSuchComponentError);
   EXPECT_THROW(registry.add<ServiceImpl>("serviceImpl", nullptr), std::invalid_argument);
-  EXPECT_THAT(registry.names(), testing::ElementsAre("serviceImpl"));
+}
+
+TEST(ComponentRegistry, CloseReleasesGivenInstancesOnceInReverseOrderAndKeepsThem) {
+  ComponentRegistry registry;
+  std::vector<std::string> released;
+  auto first = std::make_shared<ServiceImpl>();
+  registry.addInstance<ServiceImpl>("first", first, [&](ServiceImpl&) { released.push_back("first"); });
+  registry.add<Controller>("made", [](ComponentRegistry&) { return std::make_shared<Controller>(); });
+  registry.addInstance<Controller>("second", std::make_shared<Controller>(),
+                                   [&](Controller&) { released.push_back("second"); });
+  registry.close();
+  registry.close();
+  EXPECT_THAT(released, testing::ElementsAre("second", "first"));
+  EXPECT_EQ(registry.get<ServiceImpl>(), first);
+  EXPECT_THROW(registry.addInstance<ServiceImpl>("first", first, [](ServiceImpl&) {}), std::invalid_argument);
 }
 
 TEST(ComponentRegistry, CircularNeedFailsInsteadOfRecursing) {

@@ -1,7 +1,7 @@
 // The origin rule and the route-level cross-origin check, on answers built in memory.
-#include "WebRequests.hpp"
-#include "platform/http/AllowedOrigins.hpp"
 #include "platform/http/CrossOriginCheck.hpp"
+
+#include "WebRequests.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The generic error answer: which form an Accept header picks, and what each form tells.
+#include "platform/http/ErrorAnswer.hpp"
+
 #include "WebRequests.hpp"
-#include "platform/http/ErrorAnswerForm.hpp"
-#include "platform/http/GenericErrorAnswer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

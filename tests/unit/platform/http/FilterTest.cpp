@@ -1,7 +1,8 @@
+#include "platform/http/Filter.hpp"
+
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/FilterChain.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using testing::Recorder;
 using testing::requestText;
 using testing::TestServer;
 
-// Records its name and the encoding the request has when the filter sees it.
+// Records its name when it sees the request.
 class RecordingFilter : public Filter {
  public:
   RecordingFilter(std::string name, int order, Recorder& recorder)
@@ -24,8 +25,7 @@ class RecordingFilter : public Filter {
 
   int order() const override { return order_; }
   void doFilter(Request& request, Response& response, FilterChain& chain) override {
-    recorder_.add(name_ + " sees " +
-                  (request.characterEncoding().empty() ? "none" : request.characterEncoding()));
+    recorder_.add(name_);
     chain.doFilter(request, response);
   }
 
@@ -51,9 +51,9 @@ TEST(Filters, RunInOrderValueThenRegistrationOrderOncePerRequest) {
   std::vector<std::shared_ptr<Filter>> filters = {
       std::make_shared<RecordingFilter>("late", 10, recorder),
       std::make_shared<RecordingFilter>("first of highest", kHighestPrecedence, recorder),
-      std::make_shared<RecordingFilter>("form content", kFormContentOrder, recorder),
+      std::make_shared<RecordingFilter>("early", -20, recorder),
       std::make_shared<RecordingFilter>("second of highest", kHighestPrecedence, recorder),
-      std::make_shared<RecordingFilter>("request context", kRequestContextOrder, recorder),
+      std::make_shared<RecordingFilter>("middle", -5, recorder),
   };
   PipelineHooks hooks;
   hooks.errorAnswer = [&](const Request&, Response& response, int status) {
@@ -64,13 +64,9 @@ TEST(Filters, RunInOrderValueThenRegistrationOrderOncePerRequest) {
   tables.push_back(std::move(table));
   TestServer server(RequestPipeline(std::move(filters), std::move(tables), std::move(hooks)));
 
-  const std::string latin1 = "Content-Type: text/plain; charset=ISO-8859-1\r\n";
-  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/throws", latin1)).result_int(), 500);
-  // The given filters of highest precedence run before the platform's encoding filter; the rest after it.
-  EXPECT_THAT(recorder.entries(),
-              ElementsAre("first of highest sees ISO-8859-1", "second of highest sees ISO-8859-1",
-                          "form content sees UTF-8", "request context sees UTF-8", "late sees UTF-8",
-                          "error answer 500"));
+  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/throws")).result_int(), 500);
+  EXPECT_THAT(recorder.entries(), ElementsAre("first of highest", "second of highest", "early", "middle",
+                                              "late", "error answer 500"));
 }
 
 TEST(Filters, AFilterThatAnswersEndsTheRequestBeforeRouting) {
@@ -93,21 +89,6 @@ TEST(Filters, AFailingFilterEndsInTheErrorAnswerWith500) {
   const auto answer = exchange(server.endpoint(), requestText("GET", "/x"));
   EXPECT_EQ(answer.result_int(), 500);
   EXPECT_EQ(answer["Vary"], "Origin");
-}
-
-TEST(Filters, BodyTextIsReadAsUtf8WhateverCharsetTheRequestDeclares) {
-  Recorder bodies;
-  RouteTable table(kServiceRouteOrder);
-  table.add("POST", "/text", [&](Request& request, Response&) { bodies.add(request.bodyText()); });
-  TestServer server(testing::pipelineOf(std::move(table)));
-  const std::string utf8Body = "caf\xC3\xA9 \xFF";
-  for (const char* contentType :
-       {"text/xml; charset=ISO-8859-1", "text/xml", "text/xml;charset=\"windows-1252\""}) {
-    const std::string fields = std::string("Content-Type: ") + contentType + "\r\n";
-    EXPECT_EQ(exchange(server.endpoint(), requestText("POST", "/text", fields, utf8Body)).result_int(), 200);
-  }
-  const std::string expected = "caf\xC3\xA9 \xEF\xBF\xBD";
-  EXPECT_THAT(bodies.entries(), ElementsAre(expected, expected, expected));
 }
 
 TEST(Filters, ObserverSeesEachRequestOnceWithItsFinalAnswer) {

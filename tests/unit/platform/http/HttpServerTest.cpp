@@ -1,7 +1,8 @@
+#include "platform/http/HttpServer.hpp"
+
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/FilterChain.hpp"
-#include "platform/http/PortInUseError.hpp"
+#include "platform/http/Filter.hpp"
 #include "platform/log/ThreadName.hpp"
 #include "support/FreeLoopbackPort.hpp"
 
@@ -170,9 +171,9 @@ TEST(HttpServer, HandlersRunOnNamedWorkersAndTheHolderThreadLivesUntilStop) {
 TEST(HttpServer, LogsItsInitialisationAndStart) {
   ::testing::internal::CaptureStdout();
   {
-    HttpServer server(testing::testOptions(), RequestPipeline({}, {}));
+    HttpServer server(testing::testOptions());
     server.initialize();
-    server.start();
+    server.start(RequestPipeline({}, {}));
     server.stop();
   }
   const std::string log = ::testing::internal::GetCapturedStdout();
@@ -261,11 +262,11 @@ TEST(HttpServer, BusyPortFailsTheStartWithPortInUseError) {
     auto options = testing::testOptions();
     options.port = port;
     options.address = c.serverAddress;
-    HttpServer server(options, RequestPipeline({}, {}));
+    HttpServer server(options);
     server.initialize();
     ::testing::internal::CaptureStdout();
     try {
-      server.start();
+      server.start(RequestPipeline({}, {}));
       ADD_FAILURE() << c.name << ": started on a busy port";
     } catch (const PortInUseError& e) {
       EXPECT_EQ(e.port(), port) << c.name;
@@ -283,13 +284,13 @@ TEST(HttpServer, BusyPortFailsTheStartWithPortInUseError) {
 TEST(HttpServer, MalformedAddressFailsTheStartWithAnotherError) {
   auto options = testing::testOptions();
   options.address = "not-an-address";
-  HttpServer server(options, RequestPipeline({}, {}));
+  HttpServer server(options);
   server.initialize();
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(
       {
         try {
-          server.start();
+          server.start(RequestPipeline({}, {}));
         } catch (const PortInUseError&) {
           FAIL() << "a malformed address is no busy port";
         }

@@ -1,5 +1,5 @@
 // Route path patterns: exact paths, one-segment parameters, and the rest of the path.
-#include "platform/http/RouteTable.hpp"
+#include "platform/http/Router.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,17 @@ TEST(PathPattern, ATableReportsThePatternThatTookThePathAndItsMethods) {
   table.add("GET", "/h", none);
   table.add("GET", "/h/{*path}", none);
   table.add("DELETE", "/h/{*path}", none);
-  EXPECT_EQ(table.patternFor("/h"), "/h");
-  EXPECT_EQ(table.patternFor("/h/x/y"), "/h/{*path}");
-  EXPECT_EQ(table.patternFor("/elsewhere"), "");
+  EXPECT_EQ(table.match("GET", "/h").pattern, "/h");
+  EXPECT_EQ(table.match("GET", "/h/x/y").pattern, "/h/{*path}");
+  EXPECT_EQ(table.match("DELETE", "/h/x/y").pattern, "/h/{*path}");
+  EXPECT_FALSE(table.match("GET", "/elsewhere").knowsPath());
   EXPECT_EQ(table.methods("/h/x"), (std::vector<std::string>{"GET", "DELETE"}));
-  EXPECT_NE(table.find("HEAD", "/h/x"), nullptr);
-  EXPECT_EQ(table.find("POST", "/h/x"), nullptr);
+  const RouteMatch head = table.match("HEAD", "/h/x");
+  ASSERT_NE(head.route, nullptr);
+  EXPECT_EQ(head.route->method, "GET");
+  const RouteMatch post = table.match("POST", "/h/x");
+  EXPECT_EQ(post.route, nullptr);
+  EXPECT_EQ(post.pattern, "/h/{*path}");
   EXPECT_THROW(table.add("GET", "/h/{*path}", none), std::invalid_argument);
 }
 

@@ -1,7 +1,7 @@
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
-#include "platform/http/ErrorStatus.hpp"
+#include "platform/http/ErrorAnswer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -229,10 +229,37 @@ TEST(Routing, RouteCheckRunsBeforeHandlersAndFilesAndMayAnswerItself) {
     EXPECT_EQ(refused.body(), "Invalid CORS request") << target;
   }
   EXPECT_TRUE(handled.entries().empty());
-  // A method the path lacks is refused before any route is taken, so the check is not asked.
+  // A method the path lacks takes no route, but its error answer is guarded like any other page.
   EXPECT_EQ(exchange(server.endpoint(), requestText("PUT", "/only-get", "X-Refuse: yes\r\n")).result_int(),
-            405);
+            403);
   EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/guarded")).body(), "reached");
+}
+
+TEST(Routing, RouteCheckIsAskedOnceEvenWhenTheRequestEndsInTheErrorAnswer) {
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/fails", [](Request&, Response&) { throw std::runtime_error("boom"); });
+  table.add("GET", "/only-get", answering("x"));
+  int asked = 0;
+  PipelineHooks hooks;
+  hooks.routeCheck = [&](const Request&, Response&) {
+    ++asked;
+    return true;
+  };
+  hooks.staticFiles = staticFilesOf({});
+  std::vector<RouteTable> tables;
+  tables.push_back(std::move(table));
+  const RequestPipeline pipeline({}, std::move(tables), std::move(hooks));
+  const std::pair<std::string, int> cases[] = {
+      {"GET /fails", 500}, {"PUT /only-get", 405}, {"GET /missing", 404}, {"GET /error", 500}};
+  for (const auto& [line, status] : cases) {
+    SCOPED_TRACE(line);
+    asked = 0;
+    const std::string method = line.substr(0, line.find(' '));
+    const std::string path = line.substr(line.find(' ') + 1);
+    Request request(method, path, path, "", {}, "");
+    EXPECT_EQ(pipeline.handle(request).status(), status);
+    EXPECT_EQ(asked, 1);
+  }
 }
 
 TEST(Routing, OnlyARequestThatCanReachAHandlerNotDeclaredInstantMayBlock) {
@@ -259,7 +286,8 @@ TEST(Routing, OnlyARequestThatCanReachAHandlerNotDeclaredInstantMayBlock) {
       {"GET", "/error", false},   {"POST", "/missing", false}, {"GET", "/", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pipeline.mayBlock(c.method, c.path), c.mayBlock) << c.method << " " << c.path;
+    Request request(c.method, c.path, c.path, "", {}, "");
+    EXPECT_EQ(pipeline.mayBlock(request), c.mayBlock) << c.method << " " << c.path;
   }
 }
 
@@ -287,11 +315,11 @@ TEST(Routing, LeavesTheRoutePatternAndAnyHandlerFailureForTheObserver) {
   std::vector<Observed> observed;
   PipelineHooks hooks;
   hooks.observer = [&](const Request& request, const Response& response, std::chrono::nanoseconds) {
-    const auto copy = [](std::optional<std::string_view> text) {
-      return text ? std::optional<std::string>(*text) : std::nullopt;
+    const auto copy = [](std::string_view text) {
+      return text.empty() ? std::nullopt : std::optional<std::string>(text);
     };
-    observed.push_back({response.status(), copy(request.attribute(kRoutePatternAttribute)),
-                        copy(request.attribute(kHandlerFailureAttribute))});
+    observed.push_back(
+        {response.status(), copy(request.routing().pattern), copy(request.routing().failureType)});
   };
   hooks.staticFiles = staticFilesOf({{"static/index.html", "<p>welcome</p>"}, {"static/app.js", "run()"}});
   RouteTable routes(kServiceRouteOrder);

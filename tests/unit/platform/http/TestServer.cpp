@@ -11,10 +11,9 @@ ServerOptions testOptions() {
   return options;
 }
 
-TestServer::TestServer(RequestPipeline pipeline, ServerOptions options)
-    : server_(std::move(options), std::move(pipeline)) {
+TestServer::TestServer(RequestPipeline pipeline, ServerOptions options) : server_(std::move(options)) {
   server_.initialize();
-  server_.start();
+  server_.start(std::move(pipeline));
 }
 
 TestServer::~TestServer() { server_.stop(); }

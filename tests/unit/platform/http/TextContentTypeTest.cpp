@@ -1,6 +1,6 @@
 // Content types of text answers for the Accept headers clients send.
 #include "WebRequests.hpp"
-#include "platform/http/TextContentType.hpp"
+#include "platform/http/AcceptHeader.hpp"
 
 #include <gtest/gtest.h>
 
