@@ -25,6 +25,14 @@ struct MediaRange {
 // type with a concrete subtype, a quality that is no number from 0 to 1).
 std::optional<std::vector<MediaRange>> parseAccept(std::string_view value);
 
+// The order a server should try the ranges in: higher quality first; at equal quality a concrete type
+// before a wildcard subtype before "*/*"; otherwise the written order. Ranges of quality 0 refuse a type
+// rather than ask for it, so they are left out.
+std::vector<MediaRange> byPreference(std::vector<MediaRange> ranges);
+
+// "*/*", "text/*" and suffix wildcards such as "application/*+json".
+bool isWildcard(const MediaRange& range);
+
 // Whether the request takes HTML: it has no Accept header, one that does not parse, or one with a range
 // that admits text/html.
 bool acceptsHtml(const Request& request);
