@@ -1,5 +1,5 @@
-// The media ranges of an Accept header (RFC 9110 section 12.5.1), and the content negotiation of answers
-// that are plain text or HTML.
+// The media ranges of an Accept header (RFC 9110 section 12.5.1) and the order to try them in, and the
+// content negotiation of answers that are plain text or HTML.
 #pragma once
 
 #include "platform/http/Request.hpp"
