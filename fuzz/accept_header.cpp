@@ -2,7 +2,6 @@
 // concrete subtype, with a quality from 0 to 1; the preference order drops quality 0 and sorts the rest.
 #include "FuzzCheck.hpp"
 #include "platform/http/AcceptHeader.hpp"
-#include "platform/http/AcceptPreference.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,8 @@
 // Fuzzes the Host header reading and the local host admission: a value it takes is a bare host with an
 // optional port that reads back the same, and only loopback names and addresses are admitted.
 #include "FuzzCheck.hpp"
-#include "platform/http/Headers.hpp"
-#include "platform/http/HostHeader.hpp"
 #include "platform/http/LocalHosts.hpp"
+#include "platform/text/Ascii.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +18,7 @@ bool consistsOf(std::string_view text, std::string_view allowed) {
 // A host no outside site can point at this machine: "localhost", 127.x.y.z, or an IPv6 literal (the only
 // IPv6 loopback address is ::1, however it is written).
 bool looksLocal(std::string_view host) {
-  if (equalsIgnoreCase(host, "localhost")) return true;
+  if (quorvane::platform::text::equalsIgnoreCase(host, "localhost")) return true;
   if (host.starts_with("127.")) return consistsOf(host, "0123456789.");
   return host.starts_with('[') && host.ends_with(']') && consistsOf(host, "[]0123456789abcdefABCDEF:.");
 }

@@ -2,7 +2,7 @@
 // zlib compresses inflates back to itself at a limit of its own size and fails one byte below.
 #include "FuzzCheck.hpp"
 #include "platform/client/ClientError.hpp"
-#include "platform/client/Inflater.hpp"
+#include "platform/client/ContentDecoding.hpp"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // Fuzzes the request-target decoding: a target it takes gives a UTF-8 path from the root and the query as
 // written; a plain origin-form target gives its own path back.
 #include "FuzzCheck.hpp"
-#include "platform/http/RequestTarget.hpp"
+#include "platform/http/BeastMessages.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,6 @@
 // types the server writes text as by choice.
 #include "platform/http/AcceptHeader.hpp"
 
-#include "platform/http/AcceptPreference.hpp"
-
 #include <algorithm>
 #include <charconv>
 
@@ -47,6 +45,12 @@ std::optional<MediaRange> parseRange(std::string_view element) {
   return range;
 }
 
+int specificity(const MediaRange& range) {
+  if (range.type == "*") return 0;
+  if (range.subtype.starts_with('*')) return 1;
+  return 2;
+}
+
 constexpr std::string_view kCharset = ";charset=UTF-8";
 
 bool isJson(const MediaRange& range) {
@@ -86,6 +90,17 @@ std::optional<std::vector<MediaRange>> parseAccept(std::string_view value) {
   }
   return ranges;
 }
+
+std::vector<MediaRange> byPreference(std::vector<MediaRange> ranges) {
+  std::erase_if(ranges, [](const MediaRange& range) { return range.quality <= 0; });
+  std::stable_sort(ranges.begin(), ranges.end(), [](const MediaRange& a, const MediaRange& b) {
+    if (a.quality != b.quality) return a.quality > b.quality;
+    return specificity(a) > specificity(b);
+  });
+  return ranges;
+}
+
+bool isWildcard(const MediaRange& range) { return range.type == "*" || range.subtype.starts_with('*'); }
 
 bool acceptsHtml(const Request& request) {
   const std::optional<std::string> accept = request.listHeader("Accept");

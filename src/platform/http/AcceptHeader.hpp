@@ -1,5 +1,5 @@
-// The media ranges of an Accept header (RFC 9110 section 12.5.1), and the content negotiation of answers
-// that are plain text or HTML.
+// The media ranges of an Accept header (RFC 9110 section 12.5.1) and the order to try them in, and the
+// content negotiation of answers that are plain text or HTML.
 #pragma once
 
 #include "platform/http/Request.hpp"
@@ -24,6 +24,14 @@ struct MediaRange {
 // The ranges in the order written; nothing when the value does not parse (a range without "/", a wildcard
 // type with a concrete subtype, a quality that is no number from 0 to 1).
 std::optional<std::vector<MediaRange>> parseAccept(std::string_view value);
+
+// The order a server should try the ranges in: higher quality first; at equal quality a concrete type
+// before a wildcard subtype before "*/*"; otherwise the written order. Ranges of quality 0 refuse a type
+// rather than ask for it, so they are left out.
+std::vector<MediaRange> byPreference(std::vector<MediaRange> ranges);
+
+// "*/*", "text/*" and suffix wildcards such as "application/*+json".
+bool isWildcard(const MediaRange& range);
 
 // Whether the request takes HTML: it has no Accept header, one that does not parse, or one with a range
 // that admits text/html.

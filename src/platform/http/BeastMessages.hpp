@@ -1,4 +1,5 @@
-// Conversion between the wire library's messages and the server's own Request and Response.
+// Conversion between the wire library's messages and the server's own Request and Response, and the
+// reading of the request-target (RFC 9112 section 3.2) that the conversion makes.
 #pragma once
 
 #include "platform/http/Request.hpp"
@@ -10,11 +11,24 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvane::platform::http {
 
 using WireRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using WireResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+struct RequestTarget {
+  std::string path;
+  std::string query;
+  // The host and port of an absolute-form target, as written; nothing for the origin form.
+  std::optional<std::string> authority;
+};
+
+// Accepts the origin form ("/a/b?q") and the absolute form ("http://host/a/b?q"), whose path defaults to
+// "/". Bytes that do not form UTF-8 become U+FFFD. Nothing for any other form and for a broken
+// percent-escape, which the server answers with 400.
+std::optional<RequestTarget> parseRequestTarget(std::string_view target);
 
 // The request, or nothing when it is malformed in a way the parser lets through: a request-target of no
 // accepted form or with a broken percent-escape, or an HTTP/1.1 request without exactly one Host field

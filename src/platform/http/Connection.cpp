@@ -3,6 +3,7 @@
 
 #include "platform/http/Listener.hpp"
 #include "platform/log/Logger.hpp"
+#include "platform/text/Ascii.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/write.hpp>
@@ -70,7 +71,7 @@ int transferCodingRefusal(const beasthttp::request_parser<beasthttp::string_body
   if (parser.get().count(beasthttp::field::transfer_encoding) == 0) return 0;
   if (parser.get().version() < 11 || !parser.chunked() || codings.empty()) return 400;
   for (std::size_t i = 0; i + 1 < codings.size(); ++i) {
-    if (equalsIgnoreCase(codings[i], "chunked")) return 400;
+    if (text::equalsIgnoreCase(codings[i], "chunked")) return 400;
   }
   return codings.size() == 1 ? 0 : 501;
 }

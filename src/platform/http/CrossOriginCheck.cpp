@@ -3,7 +3,7 @@
 // last. A page's origin never ends in "/", but configured entries and some clients add one.
 #include "platform/http/CrossOriginCheck.hpp"
 
-#include "platform/http/HostHeader.hpp"
+#include "platform/http/LocalHosts.hpp"
 #include "platform/text/Ascii.hpp"
 #include "platform/uri/Uri.hpp"
 #include "platform/uri/UriSyntaxError.hpp"

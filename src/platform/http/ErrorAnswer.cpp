@@ -2,7 +2,7 @@
 // phrase, never what failed.
 #include "platform/http/ErrorAnswer.hpp"
 
-#include "platform/http/AcceptPreference.hpp"
+#include "platform/http/AcceptHeader.hpp"
 #include "platform/http/HttpStatusText.hpp"
 #include "platform/json/JsonObjectWriter.hpp"
 

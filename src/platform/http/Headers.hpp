@@ -34,8 +34,4 @@ class Headers {
   std::vector<Field> fields_;
 };
 
-// Header code in this namespace, the fuzz targets among it, names these helpers as its own.
-using text::equalsIgnoreCase;
-using text::trimBlanks;
-
 }  // namespace quorvane::platform::http

@@ -1,15 +1,19 @@
-// Host admission: names compared as text, addresses as addresses, so "[0:0::1]" is "[::1]"; the filter's
-// per-request side, over the hosts built once from the settings.
+// Host admission: a Host value is the authority of a URI, so the URI reference check reads it; names are
+// compared as text, addresses as addresses, so "[0:0::1]" is "[::1]"; the filter's per-request side, over
+// the hosts built once from the settings.
 #include "platform/http/LocalHosts.hpp"
 
 #include "platform/http/Filter.hpp"
-#include "platform/http/Headers.hpp"
-#include "platform/http/HostHeader.hpp"
+#include "platform/text/Ascii.hpp"
+#include "platform/uri/Uri.hpp"
+#include "platform/uri/UriSyntaxError.hpp"
 
 namespace quorvane::platform::http {
 namespace {
 
 namespace ip = boost::asio::ip;
+
+constexpr int kMaxPort = 65535;
 
 std::optional<ip::address> addressOf(std::string_view text) {
   boost::system::error_code ec;
@@ -31,6 +35,20 @@ std::optional<ip::address> hostAddress(std::string_view host) {
 }
 
 }  // namespace
+
+std::optional<HostAndPort> parseHostHeader(std::string_view value) {
+  uri::Uri parsed;
+  try {
+    parsed = uri::parseUri("//" + std::string(value));
+  } catch (const uri::UriSyntaxError&) {
+    return std::nullopt;
+  }
+  const bool onlyAuthority =
+      parsed.serverAuthority && parsed.path.empty() && !parsed.query && !parsed.fragment;
+  if (!onlyAuthority || parsed.userInfo || !parsed.host || parsed.host->empty()) return std::nullopt;
+  if (parsed.port > kMaxPort) return std::nullopt;
+  return HostAndPort{*parsed.host, parsed.port};
+}
 
 LocalHosts::LocalHosts(const std::optional<std::string>& listenAddress) {
   if (listenAddress) listenAddress_ = addressOf(*listenAddress);

@@ -1,5 +1,6 @@
-// The host names a request may give in "Host" to reach this server from the machine it runs on, and the
-// filter that refuses requests naming any other host before any route runs.
+// The host and port a request's "Host" header names, the host names it may give there to reach this server
+// from the machine it runs on, and the filter that refuses requests naming any other host before any route
+// runs.
 #pragma once
 
 #include "platform/http/Filter.hpp"
@@ -11,6 +12,17 @@
 #include <string_view>
 
 namespace quorvane::platform::http {
+
+struct HostAndPort {
+  // As written: a name, an IPv4 address, or an IPv6 literal with its brackets.
+  std::string host;
+  // -1 when no port is given.
+  int port = -1;
+};
+
+// Nothing when the value is no host with an optional port (RFC 9110 section 7.2): user information, a
+// path or any other extra text make it unusable.
+std::optional<HostAndPort> parseHostHeader(std::string_view value);
 
 // A page on any site can point its own host name at 127.0.0.1 (DNS rebinding); its requests then carry
 // that name in "Host" and look same-origin. Only names that no outside site controls are admitted.

@@ -1,7 +1,7 @@
 // Negotiation over the three JSON types the management answers can be written as.
 #include "platform/management/ManagementMediaType.hpp"
 
-#include "platform/http/AcceptPreference.hpp"
+#include "platform/http/AcceptHeader.hpp"
 
 #include <algorithm>
 #include <array>

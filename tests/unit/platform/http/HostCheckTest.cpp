@@ -1,5 +1,4 @@
 // Which "Host" values name this machine, as the host check decides them.
-#include "platform/http/HostHeader.hpp"
 #include "platform/http/LocalHosts.hpp"
 
 #include <gtest/gtest.h>
