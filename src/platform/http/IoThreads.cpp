@@ -36,12 +36,6 @@ IoThreads::IoThreads(std::size_t count) {
 
 IoThreads::~IoThreads() { stop(); }
 
-boost::asio::io_context& IoThreads::next() {
-  IoThread& chosen = *threads_[next_];
-  next_ = (next_ + 1) % threads_.size();
-  return chosen.context;
-}
-
 void IoThreads::start(const std::string& baseName, const log::Logger& logger) {
   for (std::size_t i = 0; i < threads_.size(); ++i) {
     IoThread& io = *threads_[i];

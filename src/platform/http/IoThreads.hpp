@@ -33,8 +33,10 @@ class IoThreads {
   IoThreads& operator=(const IoThreads&) = delete;
 
   std::size_t size() const { return threads_.size(); }
-  // The context of the next thread in turn, for a new connection. One caller thread only.
-  boost::asio::io_context& next();
+  // The context of the thread whose turn it is, for a new connection; `taken` passes the turn on, once a
+  // connection really went to it. One caller thread only.
+  boost::asio::io_context& current() { return threads_[next_]->context; }
+  void taken() { next_ = (next_ + 1) % threads_.size(); }
 
   // Starts the threads, named `baseName`, or `baseName` + "-" + 1, 2, ... when there are several; `logger`
   // (which must outlive them) reports what a handler lets escape.

@@ -106,7 +106,8 @@ void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
   // Takes every peer that waits now, so a burst of connections costs one wake-up rather than one each.
   for (;;) {
     if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
-    tcp::socket socket(ioThreads_.next());
+    // The turn passes only to a connection that was accepted, so the last try that finds none costs none.
+    tcp::socket socket(ioThreads_.current());
     acceptors_[index].accept(socket, ec);
     if (ec == asio::error::connection_aborted) continue;
     if (isDrained(ec)) return doAccept(index);
@@ -117,6 +118,7 @@ void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
     const auto connection = std::make_shared<Connection>(std::move(socket), shared_, shared_from_this());
     ++shared_.openConnections;
     shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
+    ioThreads_.taken();
     connection->start();
   }
 }
