@@ -1,7 +1,8 @@
 // Each certificate spec must yield the key, digest, dates and names it claims, and the simulator must serve
 // it, or a client test that expects a refusal would pass for the wrong reason.
-#include "WireClient.hpp"
 #include "support/Certificates.hpp"
+
+#include "WireClient.hpp"
 #include "support/RdSimulator.hpp"
 #include "support/TlsChoices.hpp"
 

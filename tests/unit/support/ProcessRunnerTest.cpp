@@ -1,7 +1,8 @@
 // The runner's waits and exit reports, and the simulator program that integration tests and benchmarks start.
+#include "support/ProcessRunner.hpp"
+
 #include "WireClient.hpp"
 #include "support/FreeLoopbackPort.hpp"
-#include "support/ProcessRunner.hpp"
 
 #include <gtest/gtest.h>
 

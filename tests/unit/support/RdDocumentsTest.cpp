@@ -1,6 +1,7 @@
 // The documents must be what their names say to a real XML reader: a bomb that is no bomb, or an entity that
 // does not expand, would let a parser test pass for the wrong reason.
 #include "support/RdDocuments.hpp"
+
 #include "support/Reply.hpp"
 
 #include <expat.h>

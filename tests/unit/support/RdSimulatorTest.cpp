@@ -1,7 +1,8 @@
 // The simulator's record and its faults, checked on the wire, since every client test trusts both.
+#include "support/RdSimulator.hpp"
+
 #include "WireClient.hpp"
 #include "support/BodyCoding.hpp"
-#include "support/RdSimulator.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -27,7 +27,8 @@ TEST(ServerPort, ValueThatIsNoPortGetsAReportNamingItsOrigin) {
       EXPECT_THAT(failure.report().description, testing::HasSubstr("    Value: \"" + value + "\""));
       EXPECT_THAT(failure.report().description,
                   testing::HasSubstr("    Origin: command line argument '--server.port=" + value + "'"));
-      EXPECT_THAT(failure.report().description, testing::Not(testing::HasSubstr("Reason: Failed to convert")));
+      EXPECT_THAT(failure.report().description,
+                  testing::Not(testing::HasSubstr("Reason: Failed to convert")));
     }
   }
 }

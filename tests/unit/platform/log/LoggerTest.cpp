@@ -1,6 +1,7 @@
 // Loggers as the rest of the service uses them: levels from the setup, whole lines on standard output.
-#include "platform/log/LogSetup.hpp"
 #include "platform/log/Logger.hpp"
+
+#include "platform/log/LogSetup.hpp"
 #include "platform/log/ThreadName.hpp"
 
 #include <gtest/gtest.h>

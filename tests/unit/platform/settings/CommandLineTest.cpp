@@ -1,5 +1,6 @@
 // The "-D" arguments and the "--" options of the command line.
 #include "platform/settings/CommandLine.hpp"
+
 #include "platform/settings/SettingsErrors.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Whole-number settings read as 32-bit signed.
 #include "platform/settings/Int32.hpp"
+
 #include "platform/settings/SettingsErrors.hpp"
 
 #include <gtest/gtest.h>

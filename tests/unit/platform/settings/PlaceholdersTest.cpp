@@ -1,5 +1,6 @@
 // "${...}" placeholders replaced from a fixed set of raw values.
 #include "platform/settings/Placeholders.hpp"
+
 #include "platform/settings/SettingsErrors.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The three forms of a settings file, read on their own.
-#include "platform/settings/SettingsErrors.hpp"
 #include "platform/settings/SettingsFileForms.hpp"
+
+#include "platform/settings/SettingsErrors.hpp"
 
 #include <gtest/gtest.h>
 

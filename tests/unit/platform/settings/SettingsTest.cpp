@@ -1,7 +1,8 @@
 // The seven sources and their precedence, lists, prefixes, placeholders and origins, against a working
 // directory made for each test.
-#include "TempDirectory.hpp"
 #include "platform/settings/Settings.hpp"
+
+#include "TempDirectory.hpp"
 #include "platform/settings/SettingsErrors.hpp"
 
 #include <gtest/gtest.h>

@@ -16,9 +16,15 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
   const Case cases[] = {
       {"ascii", "abc", "abc"},
       {"valid multibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"lone continuation", "a\x80" "b", "a" + fffd + "b"},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       "a" + fffd + "b"},
       {"latin-1 byte", "caf\xE9", "caf" + fffd},
-      {"truncated three-byte", "\xE2\x82" "x", fffd + "x"},
+      {"truncated three-byte",
+       "\xE2\x82"
+       "x",
+       fffd + "x"},
       {"overlong", "\xC0\xAF", fffd + fffd},
       {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
       {"past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
@@ -33,9 +39,7 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementPerMaximalSubpart) {
   }
 }
 
-TEST(Utf8, Latin1BytesKeepTheirCodePoints) {
-  EXPECT_EQ(latin1ToUtf8("caf\xE9\xFF"), "caf\xC3\xA9\xC3\xBF");
-}
+TEST(Utf8, Latin1BytesKeepTheirCodePoints) { EXPECT_EQ(latin1ToUtf8("caf\xE9\xFF"), "caf\xC3\xA9\xC3\xBF"); }
 
 }  // namespace
 }  // namespace quorvane::platform::text

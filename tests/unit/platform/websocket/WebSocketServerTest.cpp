@@ -1,5 +1,6 @@
 // The WebSocket server as a facility of its own, for what the running program cannot show.
 #include "platform/websocket/WebSocketServer.hpp"
+
 #include "support/FreeLoopbackPort.hpp"
 #include "support/WebSocketClient.hpp"
 
