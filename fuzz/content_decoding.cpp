@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::require(reply.body.size() <= kMaxDecodedBodyBytes, "a decoded body stays within the limit");
-  if (findHeader(reply.headers, "Content-Length") != nullptr) {
+  if (reply.headers.get("Content-Length")) {
     fuzz::require(reply.body == body && reply.headers.size() == 2, "an undecoded reply stays as it was");
     return 0;
   }
-  const std::vector<std::string> codings = headerValues(reply.headers, "Content-Encoding");
+  const std::vector<std::string_view> codings = reply.headers.getAll("Content-Encoding");
   fuzz::require(codings.size() <= 1, "the codings left are in one field");
   if (codings.empty()) return 0;
-  const std::string last = lastCoding(codings.front());
+  const std::string last = lastCoding(std::string(codings.front()));
   fuzz::require(last != "gzip" && last != "x-gzip" && last != "deflate" && last != "identity",
                 "decoding stops only at an unknown coding");
   return 0;

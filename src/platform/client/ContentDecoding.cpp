@@ -84,14 +84,13 @@ std::string inflate(std::string_view data, Compression compression, std::size_t 
 }
 
 // Every coding of every "Content-Encoding" field, in order, lower case.
-static std::vector<std::string> codingsOf(const Headers& headers) {
+static std::vector<std::string> codingsOf(const http::Headers& headers) {
   std::vector<std::string> codings;
-  for (const std::string& value : headerValues(headers, "Content-Encoding")) {
+  for (const std::string_view value : headers.getAll("Content-Encoding")) {
     std::size_t from = 0;
     while (from <= value.size()) {
       const std::size_t comma = std::min(value.find(',', from), value.size());
-      std::string coding =
-          text::lowerCase(text::trimBlanks(std::string_view(value).substr(from, comma - from)));
+      std::string coding = text::lowerCase(text::trimBlanks(value.substr(from, comma - from)));
       if (!coding.empty()) codings.push_back(std::move(coding));
       from = comma + 1;
     }
@@ -127,9 +126,9 @@ void decodeContent(ClientReply& reply, ReplyMemory& memory) {
     decoded = true;
   }
   if (!decoded) return;
-  removeHeader(reply.headers, "Content-Encoding");
-  removeHeader(reply.headers, "Content-Length");
-  if (!codings.empty()) reply.headers.emplace_back("Content-Encoding", joined(codings));
+  reply.headers.remove("Content-Encoding");
+  reply.headers.remove("Content-Length");
+  if (!codings.empty()) reply.headers.add("Content-Encoding", joined(codings));
 }
 
 }  // namespace quorvane::platform::client

@@ -10,8 +10,8 @@
 
 namespace quorvane::platform::client {
 
-void CookieStore::take(std::string_view host, const Headers& replyHeaders) {
-  for (const std::string& setCookie : headerValues(replyHeaders, "Set-Cookie")) keep(host, setCookie);
+void CookieStore::take(std::string_view host, const http::Headers& replyHeaders) {
+  for (const std::string_view setCookie : replyHeaders.getAll("Set-Cookie")) keep(host, setCookie);
 }
 
 // RFC 6265 section 5.2: the pair is the text before the first ";", split at its first "=".

@@ -1,7 +1,7 @@
 // The cookies of one request: taken from each of its replies and sent back on its redirects and re-send.
 #pragma once
 
-#include "platform/client/Headers.hpp"
+#include "platform/http/Headers.hpp"
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@ class CookieStore {
  public:
   // Keeps the name and value of every "Set-Cookie" of a reply from `host`, a later value replacing an
   // earlier.
-  void take(std::string_view host, const Headers& replyHeaders);
+  void take(std::string_view host, const http::Headers& replyHeaders);
   // The "Cookie" value for a request to `host` ("a=1; b=2"), empty when there is none.
   std::string cookieHeader(std::string_view host) const;
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/client/ClientError.hpp"
-#include "platform/client/Headers.hpp"
 #include "platform/client/ReplyMemory.hpp"
+#include "platform/http/Headers.hpp"
 
 #include <chrono>
 #include <memory>
@@ -35,17 +35,17 @@ struct ClientOptions {
 
 // What a caller asks a client to send.
 struct ClientRequest {
-  std::string method;     // sent exactly as written, e.g. "RDSERVICE"
-  std::string uri;        // an absolute http or https URI
-  Headers headers = {};   // sent first, in this order; the client adds only what is missing
-  std::string body = {};  // always sent with "Content-Length", never chunked
+  std::string method;          // sent exactly as written, e.g. "RDSERVICE"
+  std::string uri;             // an absolute http or https URI
+  http::Headers headers = {};  // sent first, in this order; the client adds only what is missing
+  std::string body = {};       // always sent with "Content-Length", never chunked
 };
 
 // The final reply of a request, after its redirects and re-send, with the body read whole.
 struct ClientReply {
   int status = 0;
-  Headers headers;   // as received, except the coding fields of a body the client decoded
-  std::string body;  // with the known "Content-Encoding" codings undone
+  http::Headers headers;  // as received, except the coding fields of a body the client decoded
+  std::string body;       // with the known "Content-Encoding" codings undone
 };
 
 class RequestSession;

@@ -18,7 +18,7 @@ static bool becomesGet(int status, const std::string& method) {
   return (status == 301 || status == 302) && method == "POST";
 }
 
-static uri::Uri resolveLocation(const uri::Uri& base, const std::string& location) {
+static uri::Uri resolveLocation(const uri::Uri& base, std::string_view location) {
   try {
     return uri::resolve(base, uri::parseUri(location));
   } catch (const uri::UriSyntaxError& error) {
@@ -33,13 +33,13 @@ static ClientRequest redirected(const ClientRequest& from, int status, std::stri
   next.method = "GET";
   next.body.clear();
   // They described the body that is no longer sent.
-  removeHeader(next.headers, "Content-Length");
-  removeHeader(next.headers, "Content-Type");
+  next.headers.remove("Content-Length");
+  next.headers.remove("Content-Type");
   return next;
 }
 
 std::optional<Hop> RedirectTrail::follow(const Hop& from, const ClientReply& reply) {
-  const std::string* location = findHeader(reply.headers, "Location");
+  const std::optional<std::string_view> location = reply.headers.get("Location");
   if (!isRedirectStatus(reply.status) || !location) return std::nullopt;
   if (++count_ > kMaxRedirects)
     throw ClientError("More than " + std::to_string(kMaxRedirects) + " redirects");

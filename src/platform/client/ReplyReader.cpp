@@ -79,7 +79,8 @@ static void readFailed(const boost::system::error_code& error, std::uint64_t rec
 static ClientReply toReply(http::response<http::string_body> message) {
   ClientReply reply;
   reply.status = static_cast<int>(message.result_int());
-  for (const auto& field : message) reply.headers.emplace_back(field.name_string(), field.value());
+  for (const auto& field : message)
+    reply.headers.add(std::string(field.name_string()), std::string(field.value()));
   reply.body = std::move(message.body());
   return reply;
 }

@@ -55,8 +55,9 @@ static std::optional<milliseconds> askedDelay(std::string_view value, system_clo
   return std::nullopt;
 }
 
-milliseconds resendDelay(const Headers& replyHeaders, system_clock::time_point now, milliseconds bound) {
-  const std::string* value = findHeader(replyHeaders, "Retry-After");
+milliseconds resendDelay(const http::Headers& replyHeaders, system_clock::time_point now,
+                         milliseconds bound) {
+  const std::optional<std::string_view> value = replyHeaders.get("Retry-After");
   const milliseconds asked =
       value ? askedDelay(text::trimBlanks(*value), now, bound).value_or(kDefaultDelay) : kDefaultDelay;
   return std::min(asked > 0ms ? asked : kDefaultDelay, bound);

@@ -1,7 +1,7 @@
 // When a request is sent a second time, and how long the client waits before it does.
 #pragma once
 
-#include "platform/client/Headers.hpp"
+#include "platform/http/Headers.hpp"
 
 #include <chrono>
 #include <string_view>
@@ -16,7 +16,8 @@ bool isIdempotent(std::string_view method);
 
 // The wait the reply's first "Retry-After" asks for, as delta-seconds or as an HTTP-date from `now`; 1 second
 // when it is absent, unreadable or not positive; never more than `bound`.
-std::chrono::milliseconds resendDelay(const Headers& replyHeaders, std::chrono::system_clock::time_point now,
+std::chrono::milliseconds resendDelay(const http::Headers& replyHeaders,
+                                      std::chrono::system_clock::time_point now,
                                       std::chrono::milliseconds bound);
 
 }  // namespace quorvane::platform::client

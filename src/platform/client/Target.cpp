@@ -67,12 +67,12 @@ static bool isFieldValue(std::string_view text) {
 }
 
 static void checkFraming(const ClientRequest& request) {
-  if (findHeader(request.headers, "Transfer-Encoding")) {
+  if (request.headers.get("Transfer-Encoding")) {
     throw ClientError("A request body is never sent with \"Transfer-Encoding\"");
   }
-  const std::string* length = findHeader(request.headers, "Content-Length");
+  const std::optional<std::string_view> length = request.headers.get("Content-Length");
   if (length && *length != std::to_string(request.body.size())) {
-    throw ClientError("\"Content-Length: " + *length + "\" does not match a body of " +
+    throw ClientError("\"Content-Length: " + std::string(*length) + "\" does not match a body of " +
                       std::to_string(request.body.size()) + " bytes");
   }
 }
@@ -89,9 +89,9 @@ static void addField(std::string& head, std::string_view name, std::string_view 
   head.append(name).append(": ").append(value).append("\r\n");
 }
 
-static void addMissing(std::string& head, const Headers& given, std::string_view name,
+static void addMissing(std::string& head, const http::Headers& given, std::string_view name,
                        std::string_view value) {
-  if (!findHeader(given, name)) addField(head, name, value);
+  if (!given.get(name)) addField(head, name, value);
 }
 
 std::string requestHead(const ClientRequest& request, const Target& target, std::string_view cookies) {

@@ -18,6 +18,10 @@ void Headers::set(std::string name, std::string value) {
   *first = {std::move(name), std::move(value)};
 }
 
+void Headers::remove(std::string_view name) {
+  std::erase_if(fields_, [name](const Field& field) { return text::equalsIgnoreCase(field.first, name); });
+}
+
 std::optional<std::string_view> Headers::get(std::string_view name) const {
   for (const Field& field : fields_) {
     if (text::equalsIgnoreCase(field.first, name)) return field.second;

@@ -3,6 +3,7 @@
 
 #include "platform/text/Ascii.hpp"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@ class Headers {
  public:
   using Field = std::pair<std::string, std::string>;
 
+  Headers() = default;
+  Headers(std::initializer_list<Field> fields) : fields_(fields) {}
+
   void add(std::string name, std::string value);
   // Replaces every field of that name with one, kept at the place of the first.
   void set(std::string name, std::string value);
+  void remove(std::string_view name);
 
   // The first field of that name.
   std::optional<std::string_view> get(std::string_view name) const;
@@ -29,6 +34,9 @@ class Headers {
   std::vector<Field>::const_iterator begin() const { return fields_.begin(); }
   std::vector<Field>::const_iterator end() const { return fields_.end(); }
   std::size_t size() const { return fields_.size(); }
+  bool empty() const { return fields_.empty(); }
+
+  bool operator==(const Headers&) const = default;
 
  private:
   std::vector<Field> fields_;

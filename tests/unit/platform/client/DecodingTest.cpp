@@ -59,8 +59,8 @@ TEST(ContentDecoding, UndoesStackedCodingsLastAppliedFirst) {
       replyWith(encodeBody(encodeBody("<RDService/>", BodyCoding::Gzip), BodyCoding::Zlib), "gzip, deflate");
   decode(reply);
   EXPECT_EQ(reply.body, "<RDService/>");
-  EXPECT_EQ(findHeader(reply.headers, "Content-Encoding"), nullptr);
-  EXPECT_EQ(findHeader(reply.headers, "Content-Length"), nullptr);
+  EXPECT_EQ(reply.headers.get("Content-Encoding"), std::nullopt);
+  EXPECT_EQ(reply.headers.get("Content-Length"), std::nullopt);
 }
 
 TEST(ContentDecoding, StopsAtAnUnknownCodingAndKeepsItNamed) {
@@ -72,8 +72,7 @@ TEST(ContentDecoding, StopsAtAnUnknownCodingAndKeepsItNamed) {
   ClientReply innerUnknown = replyWith(encodeBody(inner, BodyCoding::Gzip), "br, gzip");
   decode(innerUnknown);
   EXPECT_EQ(innerUnknown.body, inner);
-  ASSERT_NE(findHeader(innerUnknown.headers, "Content-Encoding"), nullptr);
-  EXPECT_EQ(*findHeader(innerUnknown.headers, "Content-Encoding"), "br");
+  EXPECT_EQ(innerUnknown.headers.get("Content-Encoding"), "br");
 }
 
 TEST(ContentDecoding, ReadsEveryMemberOfAGzipBody) {

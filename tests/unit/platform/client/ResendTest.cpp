@@ -179,7 +179,7 @@ void PrintTo(const DelayCase& row, std::ostream* out) { *out << row.name; }
 class RetryAfter : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(RetryAfter, GivesTheWaitBeforeTheResend) {
-  Headers headers;
+  http::Headers headers;
   // Only the first field counts, whatever the case of its name.
   if (GetParam().retryAfter) headers = {{"retry-after", *GetParam().retryAfter}, {"Retry-After", "9"}};
   EXPECT_EQ(resendDelay(headers, kNow, 3min), GetParam().expected);

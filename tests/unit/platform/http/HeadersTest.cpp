@@ -15,6 +15,13 @@ TEST(Headers, SetReplacesEveryFieldOfTheNameAtTheFirstOnesPlace) {
   EXPECT_EQ(fields, (std::vector<Headers::Field>{{"VARY", "All"}, {"X-A", "1"}}));
 }
 
+TEST(Headers, RemoveTakesEveryFieldOfTheNameAndKeepsTheOthersInOrder) {
+  Headers headers{{"Content-Length", "5"}, {"X-A", "1"}, {"content-length", "6"}, {"X-B", "2"}};
+  headers.remove("CONTENT-LENGTH");
+  EXPECT_EQ(headers, (Headers{{"X-A", "1"}, {"X-B", "2"}}));
+  EXPECT_EQ(headers.getAll("Content-Length"), std::vector<std::string_view>{});
+}
+
 TEST(Headers, JoinedListIsEveryLineOfTheNameInOrder) {
   Headers headers;
   headers.add("Accept", "application/json");
