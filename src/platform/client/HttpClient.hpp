@@ -26,6 +26,12 @@ inline constexpr std::chrono::milliseconds kReadTimeout = std::chrono::minutes(3
 // The longest wait before a re-send that a "Retry-After" header can ask for.
 inline constexpr std::chrono::milliseconds kMaxRetryWait = std::chrono::minutes(3);
 
+// The wait the reply's first "Retry-After" asks for, as delta-seconds or as an HTTP-date from `now`; 1 second
+// when it is absent, unreadable or not positive; never more than `bound`.
+std::chrono::milliseconds resendDelay(const http::Headers& replyHeaders,
+                                      std::chrono::system_clock::time_point now,
+                                      std::chrono::milliseconds bound);
+
 struct ClientOptions {
   TlsTrust trust = TlsTrust::Standard;
   std::chrono::milliseconds connectTimeout = kConnectTimeout;

@@ -1,7 +1,7 @@
 // The one re-send a request may get: after 429 or 503, after the wait "Retry-After" asks for, and after an
 // unanswered idempotent request; never for a capture whose connection broke.
 #include "ClientTestSupport.hpp"
-#include "platform/client/ResendRule.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "support/RdSimulator.hpp"
 
 #include <gtest/gtest.h>
