@@ -1,8 +1,8 @@
 // Fuzzes the undoing of content codings: a decoded body loses its length field and stops only at a coding it
 // does not know; an undecoded one stays as it was.
 #include "FuzzCheck.hpp"
-#include "platform/client/ClientError.hpp"
 #include "platform/client/ContentDecoding.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzzes the reply body inflater: any body inflates within its limit or fails with a client error, and what
 // zlib compresses inflates back to itself at a limit of its own size and fails one byte below.
 #include "FuzzCheck.hpp"
-#include "platform/client/ClientError.hpp"
 #include "platform/client/ContentDecoding.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <zlib.h>
 

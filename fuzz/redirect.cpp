@@ -1,7 +1,7 @@
 // Fuzzes the following of a redirect's "Location": a hop it gives goes to an http or https host and port
 // with a request target that fits a request line, and a location met again on the same trail fails.
 #include "FuzzCheck.hpp"
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/RedirectTrail.hpp"
 
 #include <algorithm>

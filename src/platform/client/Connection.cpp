@@ -2,7 +2,7 @@
 // deadline, and the RD service's addresses are literals that need no lookup at all.
 #include "platform/client/Connection.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/client/ReplyReader.hpp"
 #include "platform/client/SocketIo.hpp"
 #include "platform/client/TlsContext.hpp"

@@ -4,7 +4,7 @@
 // gigabytes fails before it takes the memory.
 #include "platform/client/ContentDecoding.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/text/Ascii.hpp"
 
 #include <zlib.h>

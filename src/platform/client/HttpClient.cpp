@@ -3,7 +3,6 @@
 // caller reads.
 #include "platform/client/HttpClient.hpp"
 
-#include "platform/client/ClientError.hpp"
 #include "platform/client/Connection.hpp"
 #include "platform/client/ContentDecoding.hpp"
 #include "platform/client/RedirectTrail.hpp"

@@ -1,18 +1,32 @@
-// The outbound HTTP client, its options, the request it is given and the reply it returns: one object per
-// request, which it sends with its redirects and at most one re-send, on the calling thread, over
-// connections that it closes before it returns.
+// The outbound HTTP client, its options, the request it is given, the reply it returns and the failures it
+// throws: one object per request, which it sends with its redirects and at most one re-send, on the calling
+// thread, over connections that it closes before it returns.
 #pragma once
 
-#include "platform/client/ClientError.hpp"
 #include "platform/client/ReplyMemory.hpp"
 #include "platform/http/Headers.hpp"
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace quorvane::platform::client {
+
+// The failure of an outbound request: no connection, no answer in time, a broken transfer, a TLS refusal, a
+// malformed or oversized reply, or a redirect that cannot be followed.
+class ClientError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The connection ended before a single byte of the reply came back, the one I/O failure after which an
+// idempotent request may be sent again.
+class UnansweredRequest : public ClientError {
+ public:
+  using ClientError::ClientError;
+};
 
 enum class TlsTrust {
   TrustAll,  // any chain and any host name; only the certificate limits on algorithms and key sizes apply

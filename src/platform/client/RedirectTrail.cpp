@@ -1,7 +1,7 @@
 // Locations resolve against the URI of the request they answer (RFC 9110 section 10.2.2).
 #include "platform/client/RedirectTrail.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 #include "platform/uri/Uri.hpp"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 // past the bound; what a request frees on the way is counted until it ends.
 #include "platform/client/ReplyMemory.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <algorithm>
 #include <atomic>

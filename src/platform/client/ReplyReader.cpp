@@ -2,7 +2,7 @@
 // off: the time-out bounds each wait for data, not the reply as a whole.
 #include "platform/client/ReplyReader.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>

@@ -2,7 +2,7 @@
 // written by hand rather than through a serializer, so the order of its fields is exactly the one promised.
 #include "platform/client/Target.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <boost/beast/core/string.hpp>
 

@@ -5,7 +5,7 @@
 // certificates within those limits unreachable.
 #include "platform/client/TlsContext.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl/verify_context.hpp>

@@ -1,7 +1,7 @@
 // The bound over the replies that every request of the process reads at once.
 #include "platform/client/ReplyMemory.hpp"
 
-#include "platform/client/ClientError.hpp"
+#include "platform/client/HttpClient.hpp"
 
 #include <gtest/gtest.h>
 
