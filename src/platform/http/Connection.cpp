@@ -11,8 +11,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 
+#include <algorithm>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -78,26 +78,33 @@ int transferCodingRefusal(const beasthttp::request_parser<beasthttp::string_body
 
 // The fields of the header section, told apart from trailer fields by where they live: a trailer field is
 // inserted beside any head field of its name, not after the head's fields.
-std::set<const void*> fieldsOf(const beasthttp::fields& fields) {
-  std::set<const void*> seen;
-  for (const auto& field : fields) seen.insert(&field);
+// The fields of the head, sorted, so that the trailer fields a chunked body adds can be told apart. The
+// library keeps fields of one name together, so a trailer may stand among them: position does not tell.
+std::vector<const void*> fieldsOf(const beasthttp::fields& fields) {
+  std::vector<const void*> seen;
+  for (const auto& field : fields) seen.push_back(&field);
+  std::sort(seen.begin(), seen.end());
   return seen;
 }
 
+bool isHeadField(const std::vector<const void*>& head, const void* field) {
+  return std::binary_search(head.begin(), head.end(), field);
+}
+
 // The wire bytes of the trailer fields, once the body is read.
-std::size_t trailerBytes(const beasthttp::fields& fields, const std::set<const void*>& head) {
+std::size_t trailerBytes(const beasthttp::fields& fields, const std::vector<const void*>& head) {
   std::size_t bytes = 0;
   for (const auto& field : fields) {
-    if (!head.contains(&field)) bytes += field.name_string().size() + 2 + field.value().size() + 2;
+    if (!isHeadField(head, &field)) bytes += field.name_string().size() + 2 + field.value().size() + 2;
   }
   return bytes;
 }
 
 // RFC 9110 section 6.5.1: trailer fields are not merged into the header section, so what the handlers see
 // of the request is its head alone.
-void dropTrailerFields(beasthttp::fields& fields, const std::set<const void*>& head) {
+void dropTrailerFields(beasthttp::fields& fields, const std::vector<const void*>& head) {
   for (auto field = fields.begin(); field != fields.end();) {
-    field = head.contains(&*field) ? std::next(field) : fields.erase(field);
+    field = isHeadField(head, &*field) ? std::next(field) : fields.erase(field);
   }
 }
 
@@ -169,7 +176,9 @@ void Connection::onReadHeader(beast::error_code ec, std::size_t bytes) {
   const auto length = parser_->content_length();
   if (length && !held_.tryHold(*length)) return answerAndClose(503);
   framingBytes_ = bytes;
-  headFields_ = fieldsOf(parser_->get());
+  // Only a chunked body can bring trailer fields; a request without one costs no list of its head.
+  headFields_.reset();
+  if (parser_->chunked()) headFields_ = fieldsOf(parser_->get());
   // RFC 9110 section 10.1.1: the client may wait for this before it sends the body.
   if (expectsContinue(*parser_)) return doContinue();
   doReadBody();
@@ -219,12 +228,13 @@ void Connection::countChunkExtension(std::string_view extension, beast::error_co
 }
 
 bool Connection::framingExceedsTheHeadBound() const {
-  return framingBytes_ + trailerBytes(parser_->get(), headFields_) > shared_.options.maxRequestHeaderBytes;
+  if (!headFields_) return false;
+  return framingBytes_ + trailerBytes(parser_->get(), *headFields_) > shared_.options.maxRequestHeaderBytes;
 }
 
 void Connection::onRequest() {
   WireRequest message = parser_->release();
-  dropTrailerFields(message, headFields_);
+  if (headFields_) dropTrailerFields(message, *headFields_);
   requestKeepAlive_ = message.keep_alive();
   http10Client_ = message.version() == 10;
   if (shared_.shuttingDown) return answerAndClose(503);

@@ -19,9 +19,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::platform::http {
 
@@ -76,7 +76,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The request's framing beside its body: the head, then every chunk extension and trailer field, all
   // under the head's bound.
   std::size_t framingBytes_ = 0;
-  std::set<const void*> headFields_;
+  // The head's fields while a chunked body is read; none for a body of fixed length.
+  std::optional<std::vector<const void*>> headFields_;
   WireResponse answer_;
   std::string answerHead_;
   // The request's body from the moment it is read, and the answer's as its handler left it, until the answer
