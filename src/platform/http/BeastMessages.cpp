@@ -3,6 +3,7 @@
 #include "platform/http/BeastMessages.hpp"
 
 #include "platform/text/Ascii.hpp"
+#include "platform/text/HttpDate.hpp"
 #include "platform/text/Utf8.hpp"
 
 #include <boost/beast/http/field.hpp>
@@ -57,18 +58,15 @@ std::optional<TargetParts> splitTarget(std::string_view target) {
   return std::nullopt;
 }
 
-// IMF-fixdate (RFC 9110 section 5.6.7), as the Date field carries it. Made once a second on each thread:
-// gmtime_r takes the C library's time-zone lock, which every I/O thread would otherwise queue on.
-std::string httpDate(std::chrono::system_clock::time_point time) {
+// Made once a second on each thread: gmtime_r takes the C library's time-zone lock, which every I/O thread
+// would otherwise queue on.
+std::string dateNow() {
   thread_local std::time_t madeFor = -1;
   thread_local std::string made;
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   if (seconds == madeFor) return made;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-  made.assign(text, length);
+  made = text::httpDate(now);
   madeFor = seconds;
   return made;
 }
@@ -89,7 +87,7 @@ void frame(WireResponse& message, bool sendsBody, bool keepAlive, bool http10Cli
     message.content_length(message.body().size());
     if (!sendsBody) message.body().clear();
   }
-  message.set(beasthttp::field::date, httpDate(std::chrono::system_clock::now()));
+  message.set(beasthttp::field::date, dateNow());
   message.keep_alive(keepAlive);
   if (keepAlive && http10Client) message.set(beasthttp::field::connection, "keep-alive");
 }

@@ -1,12 +1,12 @@
 // The answers are written byte for byte as pages and their libraries expect them; the locale plays no part.
 #include "platform/websocket/HandshakeAnswer.hpp"
 
+#include "platform/text/HttpDate.hpp"
+
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <array>
-#include <cstdio>
-#include <ctime>
 
 namespace quorvane::platform::websocket {
 namespace {
@@ -26,7 +26,7 @@ std::string buildRefusal() {
 std::vector<std::pair<std::string, std::string>> switchingProtocolsFields(
     const OpeningRequest& request, std::chrono::system_clock::time_point now) {
   return {{"Connection", request.connection},
-          {"Date", httpDate(now)},
+          {"Date", text::httpDate(now)},
           {"Sec-WebSocket-Accept", acceptDigest(request.key)},
           {"Server", std::string(kServerProduct)},
           {"Upgrade", "websocket"}};
@@ -44,19 +44,6 @@ std::string acceptDigest(std::string_view key) {
   std::array<unsigned char, 4 * ((SHA_DIGEST_LENGTH + 2) / 3) + 1> encoded{};
   const int length = EVP_EncodeBlock(encoded.data(), digest.data(), SHA_DIGEST_LENGTH);
   return std::string(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(length));
-}
-
-std::string httpDate(std::chrono::system_clock::time_point time) {
-  static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
-                utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-  return text.data();
 }
 
 }  // namespace quorvane::platform::websocket

@@ -26,7 +26,4 @@ std::string_view refusalAnswer();
 // The "Sec-WebSocket-Accept" value for `key`: base64 of the SHA-1 of the key and the protocol's GUID.
 std::string acceptDigest(std::string_view key);
 
-// `time` as an HTTP date in GMT ("Sun, 06 Nov 1994 08:49:37 GMT"), in English whatever the locale.
-std::string httpDate(std::chrono::system_clock::time_point time);
-
 }  // namespace quorvane::platform::websocket
