@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -16,8 +17,13 @@
 namespace quorvane::platform::http {
 
 struct WorkerPool::State {
+  // Shared with its own thread, which uses it after the pool has let go of it (a worker that outlives the
+  // stop, or one that ends on its own).
   struct Worker {
     std::thread thread;
+    std::condition_variable wakeUp;
+    // A job handed to this worker while it waited.
+    std::optional<Job> handed;
     bool busy = false;
   };
 
@@ -27,43 +33,48 @@ struct WorkerPool::State {
   std::chrono::milliseconds idleTimeout;
 
   std::mutex mutex;
-  std::condition_variable wakeUp;
+  // Only jobs that found no idle worker wait here; an idle worker is handed its job directly.
   std::deque<Job> queue;
-  std::unordered_map<std::thread::id, Worker> workers;
-  std::size_t idle = 0;
+  std::unordered_map<std::thread::id, std::shared_ptr<Worker>> workers;
+  // The waiting workers, the one idle for the shortest time last. It takes the next job: its caches and
+  // memory are still warm, and those idle the longest are the ones whose idle time-out can run out.
+  std::vector<Worker*> idle;
   std::uint64_t completed = 0;
   unsigned nextNumber = 1;
   bool stopping = false;
 
   // Called with the lock held; the new thread waits for the lock before it looks for work.
   void startWorker(const std::shared_ptr<State>& self) {
-    std::thread thread([self, name = namePrefix + std::to_string(nextNumber++)] {
+    auto worker = std::make_shared<Worker>();
+    worker->thread = std::thread([self, worker, name = namePrefix + std::to_string(nextNumber++)] {
       log::setThreadName(name);
-      WorkerPool::work(self);
+      work(self, *worker);
     });
-    const std::thread::id id = thread.get_id();
-    workers.emplace(id, Worker{std::move(thread)});
+    workers.emplace(worker->thread.get_id(), std::move(worker));
   }
 
-  // Waits, lock held, for a job or the stop. False when the caller, a worker beyond the kept ones, has
-  // stayed idle for the whole idle time-out and should end.
-  bool awaitWork(std::unique_lock<std::mutex>& lock) {
-    ++idle;
+  // Waits, lock held, to be handed a job or for the stop. False when the caller, a worker beyond the kept
+  // ones, has stayed idle for the whole idle time-out and should end.
+  bool awaitWork(std::unique_lock<std::mutex>& lock, Worker& worker) {
+    idle.push_back(&worker);
+    const auto woken = [&] { return worker.handed.has_value() || stopping; };
     bool timedOut = false;
     if (workers.size() > keptWorkers) {
-      timedOut = wakeUp.wait_for(lock, idleTimeout) == std::cv_status::timeout;
+      timedOut = !worker.wakeUp.wait_for(lock, idleTimeout, woken);
     } else {
-      wakeUp.wait(lock);
+      worker.wakeUp.wait(lock, woken);
     }
-    --idle;
-    return !(timedOut && queue.empty() && !stopping && workers.size() > keptWorkers);
+    if (!worker.handed) std::erase(idle, &worker);
+    return !(timedOut && !stopping && workers.size() > keptWorkers);
   }
+
+  static void work(const std::shared_ptr<State>& state, Worker& worker);
 
   // A worker that ends on its own cannot be joined by anyone, so it lets go of its own handle.
   void release(std::thread::id id) {
     const auto found = workers.find(id);
     if (found == workers.end()) return;
-    found->second.thread.detach();
+    found->second->thread.detach();
     workers.erase(found);
   }
 };
@@ -84,25 +95,29 @@ WorkerPool::~WorkerPool() { stop(); }
 void WorkerPool::submit(Job job) {
   std::unique_lock lock(state_->mutex);
   if (state_->stopping) return;
-  state_->queue.push_back(std::move(job));
-  // Each idle worker takes one queued job; jobs beyond them need a new worker.
-  if (state_->queue.size() > state_->idle && state_->workers.size() < state_->maxWorkers) {
-    state_->startWorker(state_);
+  if (state_->idle.empty()) {
+    state_->queue.push_back(std::move(job));
+    if (state_->workers.size() < state_->maxWorkers) state_->startWorker(state_);
+    return;
   }
+  State::Worker* worker = state_->idle.back();
+  state_->idle.pop_back();
+  worker->handed = std::move(job);
   // Unlocked, so that the woken worker does not block at once on the lock still held here.
   lock.unlock();
-  state_->wakeUp.notify_one();
+  worker->wakeUp.notify_one();
 }
 
 WorkerPool::Stats WorkerPool::stats() const {
   std::lock_guard lock(state_->mutex);
   const auto busy = std::count_if(state_->workers.begin(), state_->workers.end(),
-                                  [](const auto& entry) { return entry.second.busy; });
+                                  [](const auto& entry) { return entry.second->busy; });
   return {state_->workers.size(), static_cast<std::size_t>(busy), state_->queue.size(), state_->completed};
 }
 
 void WorkerPool::stop() {
   std::vector<std::thread> idleThreads;
+  std::vector<std::shared_ptr<State::Worker>> waking;
   std::deque<Job> dropped;
   {
     std::lock_guard lock(state_->mutex);
@@ -110,30 +125,37 @@ void WorkerPool::stop() {
     state_->stopping = true;
     dropped.swap(state_->queue);
     for (auto& [id, worker] : state_->workers) {
-      if (worker.busy) {
-        worker.thread.detach();
+      if (worker->busy) {
+        worker->thread.detach();
       } else {
-        idleThreads.push_back(std::move(worker.thread));
+        idleThreads.push_back(std::move(worker->thread));
       }
+      waking.push_back(worker);
     }
     state_->workers.clear();
+    state_->idle.clear();
   }
-  state_->wakeUp.notify_all();
+  for (const auto& worker : waking) worker->wakeUp.notify_one();
   for (std::thread& thread : idleThreads) thread.join();
 }
 
-void WorkerPool::work(const std::shared_ptr<State>& state) {
+// A handed job comes first: the worker was taken off the idle list for it.
+void WorkerPool::State::work(const std::shared_ptr<State>& state, Worker& worker) {
   const log::Logger logger("quorvane.platform.http.WorkerPool");
-  const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(state->mutex);
   while (!state->stopping) {
-    if (state->queue.empty()) {
-      if (!state->awaitWork(lock)) return state->release(self);
+    Job job;
+    if (worker.handed) {
+      job = std::move(*worker.handed);
+      worker.handed.reset();
+    } else if (!state->queue.empty()) {
+      job = std::move(state->queue.front());
+      state->queue.pop_front();
+    } else {
+      if (!state->awaitWork(lock, worker)) return state->release(std::this_thread::get_id());
       continue;
     }
-    Job job = std::move(state->queue.front());
-    state->queue.pop_front();
-    state->workers.at(self).busy = true;
+    worker.busy = true;
     lock.unlock();
     try {
       job();
@@ -143,8 +165,7 @@ void WorkerPool::work(const std::shared_ptr<State>& state) {
     job = nullptr;
     lock.lock();
     ++state->completed;
-    if (const auto found = state->workers.find(self); found != state->workers.end())
-      found->second.busy = false;
+    worker.busy = false;
   }
 }
 

@@ -44,7 +44,6 @@ class WorkerPool {
 
  private:
   struct State;
-  static void work(const std::shared_ptr<State>& state);
 
   std::shared_ptr<State> state_;
 };
