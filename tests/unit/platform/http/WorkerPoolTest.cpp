@@ -6,8 +6,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <latch>
+#include <set>
 #include <thread>
 
 namespace quorvane::platform::http {
@@ -75,6 +77,53 @@ TEST(WorkerPool, WorkersBeyondTheKeptOnesEndAfterTheIdleTimeout) {
   std::promise<void> ran;
   pool.submit([&] { ran.set_value(); });
   EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// Runs `job` on the pool and waits for it to end.
+void runAndWait(WorkerPool& pool, std::function<void()> job) {
+  std::promise<void> done;
+  pool.submit([&] {
+    job();
+    done.set_value();
+  });
+  ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// Makes all of the pool's `workers` busy at once, then lets them go back to waiting.
+void busyAllAtOnce(WorkerPool& pool, int workers) {
+  std::latch allStarted(workers);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  for (int i = 0; i < workers; ++i) {
+    pool.submit([&allStarted, released] {
+      allStarted.count_down();
+      released.wait();
+    });
+  }
+  allStarted.wait();
+  release.set_value();
+}
+
+TEST(WorkerPool, TheWorkerIdleForTheShortestTimeTakesTheNextJob) {
+  WorkerPool pool("wp-warm-", 4, 4, std::chrono::seconds(60));
+  busyAllAtOnce(pool, 4);
+  std::set<std::thread::id> ran;
+  for (std::uint64_t i = 1; i <= 20; ++i) {
+    // Back on the idle list before the next job comes.
+    ASSERT_TRUE(eventually([&] { return pool.stats().completed == 3 + i; }));
+    runAndWait(pool, [&] { ran.insert(std::this_thread::get_id()); });
+  }
+  EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST(WorkerPool, SurplusWorkersRetireUnderASteadyTrickleOfJobs) {
+  WorkerPool pool("wp-trickle-", 1, 4, std::chrono::milliseconds(100));
+  busyAllAtOnce(pool, 4);
+  // One job every 20 ms would keep every worker alive if they took turns.
+  EXPECT_TRUE(eventually([&] {
+    runAndWait(pool, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    return threadsNamed("wp-trickle-") == 1;
+  }));
 }
 
 // Holds a pool's worker in a job until released, and tells when the job has ended.
