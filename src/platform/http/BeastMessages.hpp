@@ -1,9 +1,8 @@
-// Conversion between the wire library's messages and the server's own Request and Response, and the
-// reading of the request-target (RFC 9112 section 3.2) that the conversion makes.
+// Conversion of the wire library's request into the server's own Request, and the reading of the
+// request-target (RFC 9112 section 3.2) that the conversion makes.
 #pragma once
 
 #include "platform/http/Request.hpp"
-#include "platform/http/Response.hpp"
 
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -16,7 +15,6 @@
 namespace quorvane::platform::http {
 
 using WireRequest = boost::beast::http::request<boost::beast::http::string_body>;
-using WireResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 struct RequestTarget {
   std::string path;
@@ -34,21 +32,5 @@ std::optional<RequestTarget> parseRequestTarget(std::string_view target);
 // accepted form or with a broken percent-escape, or an HTTP/1.1 request without exactly one Host field
 // (RFC 9112 section 3.2). An absolute-form target's authority replaces the Host field.
 std::optional<Request> toRequest(WireRequest&& message);
-
-// The HTTP/1.1 answer, framed by Content-Length (announced but not sent for HEAD), with a Date field and
-// the Connection field that says whether the connection stays open; an HTTP/1.0 client is told
-// "keep-alive" explicitly, as it would otherwise assume a close. Framing and Connection fields the handler
-// set are dropped.
-WireResponse toWireResponse(Response&& response, bool keepAlive, bool http10Client);
-
-// An answer with `status`, an empty body and no fields of a handler.
-WireResponse plainWireResponse(int status, bool keepAlive, bool http10Client);
-
-// The bytes the status line and header fields take on the wire.
-std::size_t headerBytes(const WireResponse& message);
-
-// The status line and header fields as they go on the wire, ended by the empty line; the body follows
-// them as it is. One block, since the wire library's serializer walks each field as a buffer of its own.
-std::string wireHead(const WireResponse& message);
 
 }  // namespace quorvane::platform::http

@@ -2,6 +2,7 @@
 #include "platform/http/Connection.hpp"
 
 #include "platform/http/Listener.hpp"
+#include "platform/http/WireAnswer.hpp"
 #include "platform/log/Logger.hpp"
 #include "platform/text/Ascii.hpp"
 
@@ -288,21 +289,20 @@ void Connection::onAnswered(Response response) {
   ++requestsAnswered_;
   const bool keepAlive =
       requestKeepAlive_ && requestsAnswered_ < shared_.options.maxKeepAliveRequests && !shared_.shuttingDown;
-  WireResponse message = toWireResponse(std::move(response), keepAlive, http10Client_);
-  if (headerBytes(message) > shared_.options.maxResponseHeaderBytes) {
-    logger().error("The answer's header of " + std::to_string(headerBytes(message)) +
+  WireAnswer answer = toWireAnswer(std::move(response), keepAlive, http10Client_);
+  if (answer.head.size() > shared_.options.maxResponseHeaderBytes) {
+    logger().error("The answer's header of " + std::to_string(answer.head.size()) +
                    " bytes exceeds the limit; status 500 is sent instead");
-    message = plainWireResponse(500, keepAlive, http10Client_);
+    answer = plainWireAnswer(500, keepAlive, http10Client_);
   }
-  doWrite(std::move(message), !keepAlive);
+  doWrite(std::move(answer), !keepAlive);
 }
 
-void Connection::doWrite(WireResponse message, bool close) {
-  answer_ = std::move(message);
-  answerHead_ = wireHead(answer_);
+void Connection::doWrite(WireAnswer answer, bool close) {
+  answer_ = std::move(answer);
   stream_.expires_after(shared_.options.idleTimeout);
-  const std::array<boost::asio::const_buffer, 2> wire{boost::asio::buffer(answerHead_),
-                                                      boost::asio::buffer(answer_.body())};
+  const std::array<boost::asio::const_buffer, 2> wire{boost::asio::buffer(answer_.head),
+                                                      boost::asio::buffer(answer_.body)};
   boost::asio::async_write(stream_, wire, guarded(&Connection::onWrite, close));
 }
 
@@ -321,9 +321,7 @@ void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {
   doDrain();
 }
 
-void Connection::answerAndClose(int status) {
-  doWrite(plainWireResponse(status, false, http10Client_), true);
-}
+void Connection::answerAndClose(int status) { doWrite(plainWireAnswer(status, false, http10Client_), true); }
 
 void Connection::doDrain() {
   stream_.expires_after(shared_.options.idleTimeout);

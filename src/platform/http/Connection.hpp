@@ -5,6 +5,7 @@
 #include "platform/http/BeastMessages.hpp"
 #include "platform/http/HeldBytes.hpp"
 #include "platform/http/SharedState.hpp"
+#include "platform/http/WireAnswer.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -48,7 +49,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Back on the poller thread with the worker's answer, or with what escaped the pipeline.
   void onWorkerDone(std::exception_ptr failure, std::optional<Response> response);
   void onAnswered(Response response);
-  void doWrite(WireResponse message, bool close);
+  void doWrite(WireAnswer answer, bool close);
   void onWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
   void answerAndClose(int status);
   void doDrain();
@@ -78,8 +79,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::size_t framingBytes_ = 0;
   // The head's fields while a chunked body is read; none for a body of fixed length.
   std::optional<std::vector<const void*>> headFields_;
-  WireResponse answer_;
-  std::string answerHead_;
+  WireAnswer answer_;
   // The request's body from the moment it is read, and the answer's as its handler left it, until the answer
   // is written.
   HeldBytes held_;

@@ -182,19 +182,6 @@ TEST(Connection, ResponseHeaderOverTheLimitIsReplacedBy500) {
   EXPECT_EQ(client.read().body(), "echo");
 }
 
-// A field value past what the wire library can hold makes building the answer throw on the poller thread.
-TEST(Connection, FailureEscapingAStepClosesOnlyItsConnection) {
-  RouteTable table(kServiceRouteOrder);
-  table.add("GET", "/unwritable",
-            [](Request&, Response& response) { response.setHeader("X-Huge", std::string(70000, 'x')); });
-  table.add("GET", "/echo", [](Request&, Response& response) { response.setBody("echo"); });
-  TestServer server(testing::pipelineOf(std::move(table)));
-  TestClient failing(server.endpoint());
-  failing.send(requestText("GET", "/unwritable"));
-  EXPECT_TRUE(failing.closedByServer());
-  EXPECT_EQ(exchange(server.endpoint(), requestText("GET", "/echo")).body(), "echo");
-}
-
 TEST(Connection, AnswersAreFramedByTheServer) {
   RouteTable table(kServiceRouteOrder);
   table.add("GET", "/lies", [](Request&, Response& response) {
