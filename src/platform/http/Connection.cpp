@@ -132,11 +132,12 @@ auto Connection::guarded(Step step, Bound... bound) {
 // The buffer holds only what the parser cannot take yet: a head, a chunk line or a trailer section. Bounded
 // by the head's bound, it stops a peer that would send one of them without end.
 Connection::Connection(boost::asio::ip::tcp::socket socket, SharedState& shared,
-                       std::shared_ptr<Listener> listener)
+                       std::shared_ptr<Listener> listener, IoTenancy tenancy)
     : stream_(std::move(socket)),
       buffer_(shared.options.maxRequestHeaderBytes),
       shared_(shared),
       listener_(std::move(listener)),
+      tenancy_(std::move(tenancy)),
       onChunkHeader_([this](std::uint64_t size, std::string_view extension, beast::error_code& ec) {
         holdChunk(size, ec);
         countChunkExtension(extension, ec);

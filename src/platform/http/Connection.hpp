@@ -4,6 +4,7 @@
 
 #include "platform/http/BeastMessages.hpp"
 #include "platform/http/HeldBytes.hpp"
+#include "platform/http/IoThreads.hpp"
 #include "platform/http/SharedState.hpp"
 #include "platform/http/WireAnswer.hpp"
 
@@ -31,7 +32,8 @@ class Listener;
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // `socket` belongs to the context of the connection's I/O thread.
-  Connection(boost::asio::ip::tcp::socket socket, SharedState& shared, std::shared_ptr<Listener> listener);
+  Connection(boost::asio::ip::tcp::socket socket, SharedState& shared, std::shared_ptr<Listener> listener,
+             IoTenancy tenancy);
   // Gives the connection's slot back to the listener.
   ~Connection();
 
@@ -71,6 +73,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   boost::beast::flat_buffer buffer_;
   SharedState& shared_;
   std::shared_ptr<Listener> listener_;
+  IoTenancy tenancy_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   // The parser keeps only a reference to it, so it lives as long as the connection.
   std::function<void(std::uint64_t, std::string_view, boost::beast::error_code&)> onChunkHeader_;

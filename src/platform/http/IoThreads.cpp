@@ -29,12 +29,39 @@ std::size_t processorsAvailable() {
   return std::max(1, CPU_COUNT(&set));
 }
 
+IoTenancy::IoTenancy(std::atomic<std::size_t>& connections) : connections_(&connections) {
+  connections_->fetch_add(1, std::memory_order_relaxed);
+}
+
+IoTenancy::~IoTenancy() {
+  if (connections_) connections_->fetch_sub(1, std::memory_order_relaxed);
+}
+
 IoThreads::IoThreads(std::size_t count) {
   for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i)
     threads_.push_back(std::make_unique<IoThread>());
 }
 
 IoThreads::~IoThreads() { stop(); }
+
+std::size_t IoThreads::leastLoaded() const {
+  std::size_t chosen = next_;
+  std::size_t fewest = threads_[chosen]->connections.load(std::memory_order_relaxed);
+  for (std::size_t step = 1; step < threads_.size() && fewest > 0; ++step) {
+    const std::size_t thread = (next_ + step) % threads_.size();
+    const std::size_t connections = threads_[thread]->connections.load(std::memory_order_relaxed);
+    if (connections < fewest) {
+      chosen = thread;
+      fewest = connections;
+    }
+  }
+  return chosen;
+}
+
+IoTenancy IoThreads::admit(std::size_t thread) {
+  next_ = (thread + 1) % threads_.size();
+  return IoTenancy(threads_[thread]->connections);
+}
 
 void IoThreads::start(const std::string& baseName, const log::Logger& logger) {
   for (std::size_t i = 0; i < threads_.size(); ++i) {

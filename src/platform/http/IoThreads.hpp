@@ -7,11 +7,13 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvane::platform::http {
@@ -23,6 +25,18 @@ void runGuarded(boost::asio::io_context& context, const log::Logger& logger);
 // The processors this process may run on (its affinity mask), at least 1.
 std::size_t processorsAvailable();
 
+// Counts one connection on the I/O thread it was given to, for as long as the connection lives.
+class IoTenancy {
+ public:
+  explicit IoTenancy(std::atomic<std::size_t>& connections);
+  ~IoTenancy();
+  IoTenancy(IoTenancy&& other) noexcept : connections_(std::exchange(other.connections_, nullptr)) {}
+  IoTenancy& operator=(IoTenancy&&) = delete;
+
+ private:
+  std::atomic<std::size_t>* connections_;
+};
+
 class IoThreads {
  public:
   // Makes `count` contexts (at least one); no thread runs yet.
@@ -33,10 +47,13 @@ class IoThreads {
   IoThreads& operator=(const IoThreads&) = delete;
 
   std::size_t size() const { return threads_.size(); }
-  // The context of the thread whose turn it is, for a new connection; `taken` passes the turn on, once a
-  // connection really went to it. One caller thread only.
-  boost::asio::io_context& current() { return threads_[next_]->context; }
-  void taken() { next_ = (next_ + 1) % threads_.size(); }
+  // The thread with the fewest connections, the next in turn among equals, for a new connection. Dealing
+  // in turn alone would let the threads drift apart as connections of any length end, and the busiest
+  // thread sets the delay. One caller thread only.
+  std::size_t leastLoaded() const;
+  boost::asio::io_context& context(std::size_t thread) { return threads_[thread]->context; }
+  // Counts a connection that really went to `thread`, and passes the turn on.
+  IoTenancy admit(std::size_t thread);
 
   // Starts the threads, named `baseName`, or `baseName` + "-" + 1, 2, ... when there are several; `logger`
   // (which must outlive them) reports what a handler lets escape.
@@ -47,6 +64,8 @@ class IoThreads {
  private:
   using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
   struct IoThread {
+    // Written by every connection's end on this thread, read by the acceptor: a cache line of its own.
+    alignas(64) std::atomic<std::size_t> connections{0};
     boost::asio::io_context context{1};
     std::optional<WorkGuard> work;
     std::thread thread;

@@ -107,7 +107,8 @@ void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
   for (;;) {
     if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
     // The turn passes only to a connection that was accepted, so the last try that finds none costs none.
-    tcp::socket socket(ioThreads_.current());
+    const std::size_t thread = ioThreads_.leastLoaded();
+    tcp::socket socket(ioThreads_.context(thread));
     acceptors_[index].accept(socket, ec);
     if (ec == asio::error::connection_aborted) continue;
     if (isDrained(ec)) return doAccept(index);
@@ -115,10 +116,10 @@ void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
     // A peer that already reset makes this fail; its connection then fails on the first read.
     socket.set_option(tcp::no_delay(true), ec);
     // Counted once it exists, since only its end gives the slot back.
-    const auto connection = std::make_shared<Connection>(std::move(socket), shared_, shared_from_this());
+    const auto connection = std::make_shared<Connection>(std::move(socket), shared_, shared_from_this(),
+                                                         ioThreads_.admit(thread));
     ++shared_.openConnections;
     shared_.acceptedConnections.fetch_add(1, std::memory_order_relaxed);
-    ioThreads_.taken();
     connection->start();
   }
 }

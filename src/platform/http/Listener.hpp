@@ -15,11 +15,11 @@
 
 namespace quorvane::platform::http {
 
-// Accepts onto the I/O threads' contexts in turn. At the connection limit, counted over all of them, it
-// stops accepting, so further peers wait in the backlog, until a connection closes.
-// Round-robin from one acceptor rather than a listening socket per thread with SO_REUSEPORT: that option
-// would let a second process of the same user bind the port too, so a busy port would no longer fail the
-// start, and each socket would keep a backlog and a share of the limit of its own.
+// Accepts onto the I/O thread that holds the fewest connections. At the connection limit, counted over all of
+// them, it stops accepting, so further peers wait in the backlog, until a connection closes. One acceptor
+// dealing connections out rather than a listening socket per thread with SO_REUSEPORT: that option would let
+// a second process of the same user bind the port too, so a busy port would no longer fail the start, and
+// each socket would keep a backlog and a share of the limit of its own.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(boost::asio::io_context& acceptContext, IoThreads& ioThreads, SharedState& shared);

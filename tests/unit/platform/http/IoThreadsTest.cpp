@@ -1,5 +1,6 @@
 // The I/O threads: connections are dealt out over them, each one holds the connection limits on its own,
 // the limit on open connections counts them all, and a handler that may block never runs on one.
+#include "Eventually.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
 #include "platform/log/ThreadName.hpp"
@@ -68,6 +69,19 @@ TEST(IoThreads, ConnectionsAreDealtOutInTurnAndBlockingHandlersRunOnWorkers) {
     EXPECT_EQ(names[i], names[i % kIoThreads]) << "connection " << i;
     EXPECT_THAT(ask(*clients[i], "/worker"), MatchesRegex(prefix + "-exec-[0-9]+")) << "connection " << i;
   }
+}
+
+TEST(IoThreads, ANewConnectionGoesToTheThreadWithTheFewest) {
+  TestServer server(testing::pipelineOf(whereTable()), threadedOptions());
+  std::vector<std::string> names;
+  Clients clients = connect(server, 2 * kIoThreads, names);
+  // Two connections of the second thread end; dealing in turn would give the next one to the first.
+  clients[1].reset();
+  clients[1 + kIoThreads].reset();
+  ASSERT_TRUE(testing::eventually([&] { return server.server().openConnections() == 2 * kIoThreads - 2; }));
+  Clients later = connect(server, 2, names);
+  EXPECT_EQ(names[2 * kIoThreads], names[1]);
+  EXPECT_EQ(names[2 * kIoThreads + 1], names[1]);
 }
 
 TEST(IoThreads, AOneThreadServerNamesItsPollerWithoutANumber) {

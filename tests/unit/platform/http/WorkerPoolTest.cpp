@@ -1,5 +1,7 @@
 #include "platform/http/WorkerPool.hpp"
 
+#include "Eventually.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,16 +28,6 @@ std::size_t threadsNamed(const std::string& prefix) {
   return count;
 }
 
-// Polls, bounded, until `condition` holds.
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 TEST(WorkerPool, GrowsToItsMaximumWhenAllAreBusyThenQueues) {
   WorkerPool pool("wp-grow-", 1, 3, std::chrono::seconds(60));
   std::promise<void> release;
@@ -55,7 +47,7 @@ TEST(WorkerPool, GrowsToItsMaximumWhenAllAreBusyThenQueues) {
   EXPECT_EQ(running, 3);
   EXPECT_EQ(threadsNamed("wp-grow-"), 3u);
   release.set_value();
-  EXPECT_TRUE(eventually([&] { return finished == 5; }));
+  EXPECT_TRUE(testing::eventually([&] { return finished == 5; }));
   EXPECT_EQ(running, 5);
 }
 
@@ -72,7 +64,7 @@ TEST(WorkerPool, WorkersBeyondTheKeptOnesEndAfterTheIdleTimeout) {
   }
   allStarted.wait();
   release.set_value();
-  EXPECT_TRUE(eventually([] { return threadsNamed("wp-idle-") == 1; }));
+  EXPECT_TRUE(testing::eventually([] { return threadsNamed("wp-idle-") == 1; }));
   // The kept worker still takes work.
   std::promise<void> ran;
   pool.submit([&] { ran.set_value(); });
@@ -110,7 +102,7 @@ TEST(WorkerPool, TheWorkerIdleForTheShortestTimeTakesTheNextJob) {
   std::set<std::thread::id> ran;
   for (std::uint64_t i = 1; i <= 20; ++i) {
     // Back on the idle list before the next job comes.
-    ASSERT_TRUE(eventually([&] { return pool.stats().completed == 3 + i; }));
+    ASSERT_TRUE(testing::eventually([&] { return pool.stats().completed == 3 + i; }));
     runAndWait(pool, [&] { ran.insert(std::this_thread::get_id()); });
   }
   EXPECT_EQ(ran.size(), 1u);
@@ -120,7 +112,7 @@ TEST(WorkerPool, SurplusWorkersRetireUnderASteadyTrickleOfJobs) {
   WorkerPool pool("wp-trickle-", 1, 4, std::chrono::milliseconds(100));
   busyAllAtOnce(pool, 4);
   // One job every 20 ms would keep every worker alive if they took turns.
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(testing::eventually([&] {
     runAndWait(pool, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
     return threadsNamed("wp-trickle-") == 1;
   }));
@@ -155,7 +147,7 @@ TEST(WorkerPool, StopEndsIdleWorkersAndLeavesABusyOneToFinishAlone) {
     job.submitTo(pool);
     pool.stop();
     // A thread just joined can stay listed by the kernel for a moment.
-    EXPECT_TRUE(eventually([] { return threadsNamed("wp-stop-") == 1; }));
+    EXPECT_TRUE(testing::eventually([] { return threadsNamed("wp-stop-") == 1; }));
   }
   EXPECT_TRUE(job.finishesAfterRelease());
 }
