@@ -131,9 +131,10 @@ auto Connection::guarded(Step step, Bound... bound) {
 
 // The buffer holds only what the parser cannot take yet: a head, a chunk line or a trailer section. Bounded
 // by the head's bound, it stops a peer that would send one of them without end.
-Connection::Connection(boost::asio::ip::tcp::socket socket, SharedState& shared,
-                       std::shared_ptr<Listener> listener, IoTenancy tenancy)
-    : stream_(std::move(socket)),
+Connection::Connection(Socket socket, SharedState& shared, std::shared_ptr<Listener> listener,
+                       IoTenancy tenancy)
+    : socket_(std::move(socket)),
+      deadlineTimer_(socket_.get_executor()),
       buffer_(shared.options.maxRequestHeaderBytes),
       shared_(shared),
       listener_(std::move(listener)),
@@ -142,7 +143,7 @@ Connection::Connection(boost::asio::ip::tcp::socket socket, SharedState& shared,
         holdChunk(size, ec);
         countChunkExtension(extension, ec);
       }),
-      answerWait_(stream_.get_executor()) {}
+      answerWait_(socket_.get_executor()) {}
 
 Connection::~Connection() {
   finishRequest();
@@ -150,7 +151,33 @@ Connection::~Connection() {
 }
 
 void Connection::start() {
-  boost::asio::dispatch(stream_.get_executor(), guarded(&Connection::doReadHeader));
+  boost::asio::dispatch(socket_.get_executor(), guarded(&Connection::doReadHeader));
+}
+
+void Connection::expireAfter(std::chrono::steady_clock::duration timeout) {
+  deadline_ = std::chrono::steady_clock::now() + timeout;
+  if (!deadlineArmed_) armDeadline();
+}
+
+void Connection::expireNever() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+
+// The wait holds the connection only weakly: a connection that nothing else holds is done, and its timer
+// goes with it.
+void Connection::armDeadline() {
+  deadlineArmed_ = true;
+  deadlineTimer_.expires_at(deadline_);
+  deadlineTimer_.async_wait([weak = weak_from_this()](beast::error_code) {
+    if (const auto self = weak.lock()) self->onDeadline();
+  });
+}
+
+void Connection::onDeadline() {
+  deadlineArmed_ = false;
+  if (deadline_ == std::chrono::steady_clock::time_point::max()) return;
+  if (std::chrono::steady_clock::now() < deadline_) return armDeadline();
+  timedOut_ = true;
+  beast::error_code ignored;
+  socket_.close(ignored);
 }
 
 void Connection::doReadHeader() {
@@ -159,13 +186,13 @@ void Connection::doReadHeader() {
   parser_->header_limit(static_cast<std::uint32_t>(shared_.options.maxRequestHeaderBytes));
   parser_->body_limit(shared_.options.maxRequestBodyBytes);
   parser_->on_chunk_header(onChunkHeader_);
-  stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_read_header(stream_, buffer_, *parser_, guarded(&Connection::onReadHeader));
+  expireAfter(shared_.options.idleTimeout);
+  beasthttp::async_read_header(socket_, buffer_, *parser_, guarded(&Connection::onReadHeader));
 }
 
 void Connection::onReadHeader(beast::error_code ec, std::size_t bytes) {
   // The peer closed between requests, or left the connection idle: nothing to answer.
-  if (ec == beasthttp::error::end_of_stream || ec == beast::error::timeout) return;
+  if (timedOut_ || ec == beasthttp::error::end_of_stream) return;
   if (ec == beasthttp::error::header_limit || ec == beasthttp::error::buffer_overflow) {
     return answerAndClose(431);
   }
@@ -187,24 +214,24 @@ void Connection::onReadHeader(beast::error_code ec, std::size_t bytes) {
 }
 
 void Connection::doContinue() {
-  stream_.expires_after(shared_.options.idleTimeout);
-  boost::asio::async_write(stream_, boost::asio::buffer(kContinue), guarded(&Connection::onContinue));
+  expireAfter(shared_.options.idleTimeout);
+  boost::asio::async_write(socket_, boost::asio::buffer(kContinue), guarded(&Connection::onContinue));
 }
 
 void Connection::onContinue(beast::error_code ec, std::size_t) {
-  if (ec == beast::error::timeout) return;
+  if (timedOut_) return;
   if (ec) return fail(ec, "write");
   doReadBody();
 }
 
 void Connection::doReadBody() {
   if (parser_->is_done()) return onRequest();
-  stream_.expires_after(shared_.options.idleTimeout);
-  beasthttp::async_read(stream_, buffer_, *parser_, guarded(&Connection::onReadBody));
+  expireAfter(shared_.options.idleTimeout);
+  beasthttp::async_read(socket_, buffer_, *parser_, guarded(&Connection::onReadBody));
 }
 
 void Connection::onReadBody(beast::error_code ec, std::size_t) {
-  if (ec == beast::error::timeout) return;
+  if (timedOut_) return;
   if (overHeldBound_) return answerAndClose(503);
   if (ec == beasthttp::error::header_limit || ec == beasthttp::error::buffer_overflow) {
     return answerAndClose(431);
@@ -252,17 +279,18 @@ void Connection::dispatch(Request request) {
     return onAnswered(shared_.pipeline->handle(request));
   }
   // A handler may take minutes; the time-out bounds only the peer's reads and writes.
-  stream_.expires_never();
+  expireNever();
   // The answer's road back from the worker. The pending wait holds this connection, and keeps its I/O
   // context from running out of work, until the answer is back (onAnswered cancels it) or the server
   // stops. The job owns the request and a share of the pipeline, which outlive the server if need be, but
   // only a weak reference to the connection. Its answer is moved into a task that the poller gate posts onto
   // this connection's I/O thread: once the server has stopped, its I/O contexts are gone and the gate drops
   // the task; a connection closed meanwhile drops the answer when the task runs.
-  answerWait_.expires_at(boost::asio::steady_timer::time_point::max());
+  answerWait_.expires_at(Timer::time_point::max());
   answerWait_.async_wait([self = shared_from_this()](beast::error_code) {});
   shared_.workers->submit([pipeline = shared_.pipeline, gate = shared_.gate, weak = weak_from_this(),
-                           ioThread = stream_.get_executor(), request = std::move(request)]() mutable {
+                           ioThread = boost::asio::any_io_executor(socket_.get_executor()),
+                           request = std::move(request)]() mutable {
     // The pipeline answers every failure of a handler; this only keeps the connection from waiting for
     // ever should something still escape it.
     std::optional<Response> response;
@@ -301,10 +329,10 @@ void Connection::onAnswered(Response response) {
 
 void Connection::doWrite(WireAnswer answer, bool close) {
   answer_ = std::move(answer);
-  stream_.expires_after(shared_.options.idleTimeout);
+  expireAfter(shared_.options.idleTimeout);
   const std::array<boost::asio::const_buffer, 2> wire{boost::asio::buffer(answer_.head),
                                                       boost::asio::buffer(answer_.body)};
-  boost::asio::async_write(stream_, wire, guarded(&Connection::onWrite, close));
+  boost::asio::async_write(socket_, wire, guarded(&Connection::onWrite, close));
 }
 
 void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {
@@ -313,20 +341,20 @@ void Connection::onWrite(bool close, beast::error_code ec, std::size_t) {
   held_ = {};
   answerHeld_.reset();
   finishRequest();
-  if (ec == beast::error::timeout) return;
+  if (timedOut_) return;
   if (ec) return fail(ec, "write");
   if (!close) return doReadHeader();
   // Closing with unread bytes in the receive buffer would reset the connection and could destroy the
   // answer on its way; so send the end of stream and read what the peer still sends, up to a bound.
-  stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
+  socket_.shutdown(Socket::shutdown_send, ec);
   doDrain();
 }
 
 void Connection::answerAndClose(int status) { doWrite(plainWireAnswer(status, false, http10Client_), true); }
 
 void Connection::doDrain() {
-  stream_.expires_after(shared_.options.idleTimeout);
-  stream_.async_read_some(boost::asio::buffer(drainBuffer_), guarded(&Connection::onDrain));
+  expireAfter(shared_.options.idleTimeout);
+  socket_.async_read_some(boost::asio::buffer(drainBuffer_), guarded(&Connection::onDrain));
 }
 
 void Connection::onDrain(beast::error_code ec, std::size_t bytes) {
@@ -349,7 +377,8 @@ void Connection::fail(beast::error_code ec, const char* what) {
 void Connection::abandon(std::exception_ptr failure) {
   logger().error("Handling a connection failed; it is closed", failure);
   answerWait_.cancel();
-  stream_.close();
+  beast::error_code ignored;
+  socket_.close(ignored);
 }
 
 }  // namespace quorvane::platform::http

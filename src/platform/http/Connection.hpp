@@ -8,14 +8,16 @@
 #include "platform/http/SharedState.hpp"
 #include "platform/http/WireAnswer.hpp"
 
+#include <boost/asio/basic_stream_socket.hpp>
+#include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -31,15 +33,24 @@ class Listener;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
+  // Bound to the one I/O context it runs on, so no step goes through a type-erased executor.
+  using Executor = boost::asio::io_context::executor_type;
+  using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>;
+
   // `socket` belongs to the context of the connection's I/O thread.
-  Connection(boost::asio::ip::tcp::socket socket, SharedState& shared, std::shared_ptr<Listener> listener,
-             IoTenancy tenancy);
+  Connection(Socket socket, SharedState& shared, std::shared_ptr<Listener> listener, IoTenancy tenancy);
   // Gives the connection's slot back to the listener.
   ~Connection();
 
   void start();
 
  private:
+  // Every wait for the peer ends by the deadline, else the socket is closed under it; a handler that finds
+  // `timedOut_` set ends the connection without a word.
+  void expireAfter(std::chrono::steady_clock::duration timeout);
+  void expireNever();
+  void armDeadline();
+  void onDeadline();
   void doReadHeader();
   void onReadHeader(boost::beast::error_code ec, std::size_t bytes);
   void doContinue();
@@ -69,7 +80,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Once the body is read: whether the trailer fields took the framing past the head's bound.
   bool framingExceedsTheHeadBound() const;
 
-  boost::beast::tcp_stream stream_;
+  using Timer =
+      boost::asio::basic_waitable_timer<std::chrono::steady_clock,
+                                        boost::asio::wait_traits<std::chrono::steady_clock>, Executor>;
+
+  Socket socket_;
+  // One timer serves every deadline: it is moved on lazily, waking at the earliest deadline set and waiting
+  // again while a later one stands, so a request costs no timer operation.
+  Timer deadlineTimer_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  bool deadlineArmed_ = false;
+  bool timedOut_ = false;
   boost::beast::flat_buffer buffer_;
   SharedState& shared_;
   std::shared_ptr<Listener> listener_;
@@ -90,7 +111,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool overHeldBound_ = false;
   // Never expires; its pending wait keeps the connection alive in its I/O context while a worker
   // holds the request, so that stopping the server frees it.
-  boost::asio::steady_timer answerWait_;
+  Timer answerWait_;
   std::array<char, 4096> drainBuffer_{};
   std::size_t drained_ = 0;
   unsigned requestsAnswered_ = 0;

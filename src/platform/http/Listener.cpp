@@ -108,7 +108,7 @@ void Listener::acceptOne(std::size_t index, boost::beast::error_code ec) {
     if (shared_.openConnections >= shared_.options.maxConnections) return paused_.push_back(index);
     // The turn passes only to a connection that was accepted, so the last try that finds none costs none.
     const std::size_t thread = ioThreads_.leastLoaded();
-    tcp::socket socket(ioThreads_.context(thread));
+    Connection::Socket socket(ioThreads_.context(thread));
     acceptors_[index].accept(socket, ec);
     if (ec == asio::error::connection_aborted) continue;
     if (isDrained(ec)) return doAccept(index);

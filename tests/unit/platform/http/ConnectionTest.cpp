@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace quorvane::platform::http {
 namespace {
@@ -169,6 +171,20 @@ TEST(Connection, IdleConnectionIsClosedAfterTheIdleTimeout) {
   TestClient halfSent(server.endpoint());
   halfSent.send("GET /echo HTTP/1.1\r\nHost");
   EXPECT_TRUE(halfSent.closedByServer());
+}
+
+TEST(Connection, EachRequestMovesTheIdleTimeoutOn) {
+  auto options = testing::testOptions();
+  options.idleTimeout = std::chrono::milliseconds(300);
+  TestServer server(echoPipeline(), options);
+  TestClient busy(server.endpoint());
+  // Past several time-outs in all, never one between two requests.
+  for (int i = 0; i < 8; ++i) {
+    busy.send(requestText("GET", "/echo"));
+    ASSERT_EQ(busy.read().body(), "echo") << "request " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(busy.closedByServer());
 }
 
 TEST(Connection, ResponseHeaderOverTheLimitIsReplacedBy500) {
