@@ -128,8 +128,9 @@ TEST(TlsHandshake, ThatThePeerTricklesTimesOutAsAWhole) {
   }
 }
 
-// Once the peer has gone, each further record the client sends meets a reset or a broken pipe; neither may
-// end the process, and the request counts as unanswered.
+// The peer ends its side right after the handshake and resets the connection once the request is coming, so
+// the client is still sending when it learns that the peer has gone: a broken pipe, which must not end the
+// process, and the request counts as unanswered.
 TEST(TlsWrite, ToAPeerGoneAfterTheHandshakeLeavesTheRequestUnanswered) {
   const testsupport::Certificate certificate = makeCertificate();
   boost::asio::ssl::context context(boost::asio::ssl::context::tls_server);
@@ -139,11 +140,15 @@ TEST(TlsWrite, ToAPeerGoneAfterTheHandshakeLeavesTheRequestUnanswered) {
     boost::asio::ssl::stream<tcp::socket&> tls(socket, context);
     boost::system::error_code error;
     tls.handshake(boost::asio::ssl::stream_base::server, error);
+    socket.shutdown(tcp::socket::shutdown_send, error);
+    std::array<char, 4096> first{};
+    socket.read_some(boost::asio::buffer(first), error);
     socket.close(error);
   });
-  // Not a method that is sent again, so the one peer sees the only attempt.
-  EXPECT_THROW(send(testOptions(), {"CAPTURE", httpsUrl(peer.port()), {}, std::string(256 * 1024, 'x')}),
-               UnansweredRequest);
+  // Far more than the socket buffers hold; and not a method that is sent again, so the one peer sees the
+  // only attempt.
+  const std::string body(8 * 1024 * 1024, 'x');
+  EXPECT_THROW(send(testOptions(), {"CAPTURE", httpsUrl(peer.port()), {}, body}), UnansweredRequest);
 }
 
 }  // namespace
