@@ -95,6 +95,9 @@ TlsSocket::TlsSocket(SSL_CTX* context, int fd) : fd_(fd), ssl_(SSL_new(context))
   BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
   BIO_set_init(bio, 1);
   SSL_set_bio(ssl_.get(), bio, bio);
+  // One receive takes whatever records have come, instead of one for each record's head and one for its
+  // rest.
+  SSL_set_read_ahead(ssl_.get(), 1);
 }
 
 template <class Step>
