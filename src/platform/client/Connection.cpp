@@ -9,8 +9,8 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -55,26 +55,16 @@ void Connection::connect(const Target& target) {
   }
 }
 
-void Connection::handshake(asio::io_context& io, asio::ssl::context& context, const Target& target) {
-  io_ = &io;
-  tcp_.emplace(io);
-  boost::system::error_code error;
-  // Released only once assigned: a failed assignment leaves the descriptor to `socket_` to close.
-  tcp_->socket().assign(socket_.protocol(), socket_.fd(), error);
-  if (error) throw ClientError("Cannot set up the connection to " + peer_ + ": " + error.message());
-  socket_.release();
-  tls_.emplace(*tcp_, context);
-  prepareTlsConnection(tls_->native_handle(), options_.trust, target.host);
-  tcp_->expires_after(options_.readTimeout);
-  const Completion done =
-      runUntilDone(io, [&](auto handler) { tls_->async_handshake(asio::ssl::stream_base::client, handler); });
-  if (done.error) throw ClientError(tlsFailure(done.error));
+void Connection::handshake(asio::ssl::context& context, const Target& target) {
+  tls_.emplace(context.native_handle(), socket_.fd());
+  prepareTlsConnection(tls_->native(), options_.trust, target.host);
+  if (const auto error = tls_->handshake(options_.readTimeout)) throw ClientError(tlsFailure(error));
 }
 
 std::string Connection::tlsFailure(const boost::system::error_code& error) {
   if (error == boost::beast::error::timeout) return "No TLS handshake with " + peer_ + " in time";
   std::string text = "TLS handshake with " + peer_ + " failed: " + error.message();
-  const long verification = SSL_get_verify_result(tls_->native_handle());
+  const long verification = SSL_get_verify_result(tls_->native());
   if (verification != X509_V_OK)
     text += std::string(" (") + X509_verify_cert_error_string(verification) + ")";
   return text;
@@ -82,7 +72,8 @@ std::string Connection::tlsFailure(const boost::system::error_code& error) {
 
 void Connection::write(std::string_view head, std::string_view body) {
   const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
-  const Completion written = tls_ ? writeTls(buffers) : writeAll(socket_.fd(), buffers, options_.readTimeout);
+  const Completion written = tls_ ? tls_->writeAll(buffers, options_.readTimeout)
+                                  : writeAll(socket_.fd(), buffers, options_.readTimeout);
   if (!written.error) return;
   if (written.error == boost::beast::error::timeout) throw ClientError("Sending to " + peer_ + " timed out");
   // The peer had already given up the connection; an idempotent request may go again on a new one.
@@ -92,15 +83,9 @@ void Connection::write(std::string_view head, std::string_view body) {
   throw ClientError("Sending to " + peer_ + " failed: " + written.error.message());
 }
 
-Completion Connection::writeTls(const std::array<asio::const_buffer, 2>& buffers) {
-  tcp_->expires_after(options_.readTimeout);
-  return runUntilDone(*io_, [&](auto handler) { asio::async_write(*tls_, buffers, handler); });
-}
-
 Completion Connection::readSome(asio::mutable_buffer buffer) {
   if (!tls_) return client::readSome(socket_.fd(), buffer, options_.readTimeout);
-  tcp_->expires_after(options_.readTimeout);
-  return runUntilDone(*io_, [&](auto handler) { tls_->async_read_some(buffer, handler); });
+  return tls_->readSome(buffer, options_.readTimeout);
 }
 
 ClientReply Connection::exchange(std::string_view head, std::string_view body, bool bodiless,

@@ -11,7 +11,6 @@
 #include "platform/text/Ascii.hpp"
 #include "platform/uri/Uri.hpp"
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/string.hpp>
 
@@ -130,8 +129,8 @@ std::string CookieStore::cookieHeader(std::string_view host) const {
   return header;
 }
 
-// What one request owns across its redirects and re-send: the cookies, and the I/O context and TLS context
-// once a TLS connection needs them; plain HTTP needs neither.
+// What one request owns across its redirects and re-send: the cookies, and the TLS context once a TLS
+// connection needs it.
 class RequestSession {
  public:
   explicit RequestSession(const ClientOptions& options);
@@ -141,11 +140,9 @@ class RequestSession {
   ClientReply send(const ClientRequest& request, const Target& target, ReplyMemory& memory);
 
  private:
-  boost::asio::io_context& ioContext();
   boost::asio::ssl::context& tlsContext();
 
   ClientOptions options_;
-  std::optional<boost::asio::io_context> io_;
   // Made only after a TCP connection to an https target stands, so a refused port costs no TLS set-up and
   // no trust store load.
   std::optional<boost::asio::ssl::context> tls_;
@@ -154,11 +151,6 @@ class RequestSession {
 
 // The head is built before connecting, so a request the client cannot send never opens a connection.
 RequestSession::RequestSession(const ClientOptions& options) : options_(options) {}
-
-boost::asio::io_context& RequestSession::ioContext() {
-  if (!io_) io_.emplace(1);
-  return *io_;
-}
 
 boost::asio::ssl::context& RequestSession::tlsContext() {
   if (!tls_) tls_.emplace(makeTlsContext(options_.trust));
@@ -169,7 +161,7 @@ ClientReply RequestSession::send(const ClientRequest& request, const Target& tar
   const std::string head = requestHead(request, target, cookies_.cookieHeader(target.host));
   Connection connection(options_);
   connection.connect(target);
-  if (target.tls) connection.handshake(ioContext(), tlsContext(), target);
+  if (target.tls) connection.handshake(tlsContext(), target);
   ClientReply reply = connection.exchange(head, request.body, request.method == "HEAD", memory);
   cookies_.take(target.host, reply.headers);
   return reply;

@@ -71,8 +71,8 @@ struct ClientReply {
 class RequestSession;
 struct Hop;
 
-// Nothing is shared with other clients: each owns its I/O context, its connections, its TLS context (made
-// only when a TLS connection is) and its cookies, so clients may run on any threads at once.
+// Nothing is shared with other clients: each owns its connections, its TLS context (made only when a TLS
+// connection is) and its cookies, so clients may run on any threads at once.
 class HttpClient {
  public:
   explicit HttpClient(ClientOptions options);

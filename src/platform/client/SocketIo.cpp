@@ -22,21 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 boost::system::error_code lastError() { return {errno, boost::system::system_category()}; }
 
-// Waits until `fd` is ready for `events` or the deadline passes; the deadline is re-read after every
-// wake-up, so a signal cannot stretch it.
-boost::system::error_code awaitReady(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return boost::beast::error::timeout;
-    pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
-    if (ready > 0) return {};
-    if (ready < 0 && errno != EINTR) return lastError();
-  }
-}
-
-bool mustWait(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
-
 // The outcome of a connect that the kernel could not finish at once.
 boost::system::error_code awaitConnect(int fd, Clock::time_point deadline) {
   if (const auto error = awaitReady(fd, POLLOUT, deadline)) return error;
@@ -54,7 +39,7 @@ OwnedSocket connectTo(const tcp::endpoint& endpoint, Clock::time_point deadline,
     error = lastError();
     return {};
   }
-  OwnedSocket socket(fd, endpoint.protocol());
+  OwnedSocket socket(fd);
   if (::connect(fd, endpoint.data(), endpoint.size()) == 0) return socket;
   // An interrupted connect goes on in the background, just as one that is in progress.
   error = errno == EINPROGRESS || errno == EINTR ? awaitConnect(fd, deadline) : lastError();
@@ -64,22 +49,32 @@ OwnedSocket connectTo(const tcp::endpoint& endpoint, Clock::time_point deadline,
 
 }  // namespace
 
+// The deadline is re-read after every wake-up, so a signal cannot stretch it.
+boost::system::error_code awaitReady(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return boost::beast::error::timeout;
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
+    if (ready > 0) return {};
+    if (ready < 0 && errno != EINTR) return lastError();
+  }
+}
+
+bool mustWait(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
 OwnedSocket::~OwnedSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OwnedSocket::OwnedSocket(OwnedSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), protocol_(other.protocol_) {}
+OwnedSocket::OwnedSocket(OwnedSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 OwnedSocket& OwnedSocket::operator=(OwnedSocket&& other) noexcept {
   if (this == &other) return *this;
   if (fd_ >= 0) ::close(fd_);
   fd_ = std::exchange(other.fd_, -1);
-  protocol_ = other.protocol_;
   return *this;
 }
-
-int OwnedSocket::release() { return std::exchange(fd_, -1); }
 
 OwnedSocket connectWithin(const std::vector<tcp::endpoint>& endpoints, std::chrono::milliseconds timeout,
                           boost::system::error_code& error) {

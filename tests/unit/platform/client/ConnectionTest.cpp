@@ -7,6 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -271,10 +272,14 @@ int reactorDescriptorsAddedBy(const std::string& scheme) {
   return during - before;
 }
 
-TEST(PlainConnection, BuildsNoIoContextWhereTlsDoes) {
+TEST(Connection, BuildsNoIoContextOverHttpOrHttps) {
   EXPECT_EQ(reactorDescriptorsAddedBy("http"), 0);
-  // Proves that the count sees a client's reactor.
-  EXPECT_GT(reactorDescriptorsAddedBy("https"), 0);
+  EXPECT_EQ(reactorDescriptorsAddedBy("https"), 0);
+  // Proves that the count sees a reactor.
+  const int before = reactorDescriptors();
+  boost::asio::io_context io;
+  boost::asio::steady_timer timer(io);
+  EXPECT_GT(reactorDescriptors(), before);
 }
 
 }  // namespace
