@@ -218,9 +218,10 @@ std::shared_ptr<ComponentRegistry> run(const ApplicationDefinition& definition, 
   watchShutdownSignals([weak = std::weak_ptr<ComponentRegistry>(registry)] {
     if (const std::shared_ptr<ComponentRegistry> open = weak.lock()) open->close();
   });
+  // The start-up meters stand before the started line, so whoever waits for the line finds them.
   const std::chrono::duration<double> started = Clock::now() - runStart;
-  appLog.info(startedLine(definition.className, runStart));
   management->recordStartup(started, Clock::now() - runStart);
+  appLog.info(startedLine(definition.className, runStart));
   return registry;
 }
 
