@@ -1,3 +1,4 @@
+#include "Eventually.hpp"
 #include "Recorder.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
@@ -185,6 +186,31 @@ TEST(Connection, EachRequestMovesTheIdleTimeoutOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   EXPECT_TRUE(busy.closedByServer());
+}
+
+// The deadline stands still while a worker holds the request, and runs again from the answer on: a handler
+// that outlasts the idle time-out is still answered, its connection still times out afterwards, and an
+// answer the peer never reads is given up.
+TEST(Connection, TheIdleTimeoutSparesTheHandlerAndBoundsWhatFollows) {
+  auto options = testing::testOptions();
+  options.idleTimeout = std::chrono::milliseconds(200);
+  RouteTable table(kServiceRouteOrder);
+  table.add("GET", "/slow", [](Request&, Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    response.setBody("slow");
+  });
+  table.add("GET", "/huge", [](Request&, Response& response) { response.setBody(std::string(64 << 20, 'x')); });
+  TestServer server(testing::pipelineOf(std::move(table)), options);
+  TestClient waiting(server.endpoint());
+  waiting.send(requestText("GET", "/slow"));
+  EXPECT_EQ(waiting.read().body(), "slow");
+  const auto idleFrom = std::chrono::steady_clock::now();
+  EXPECT_TRUE(waiting.closedByServer());
+  EXPECT_LT(std::chrono::steady_clock::now() - idleFrom, std::chrono::seconds(2));
+
+  TestClient notReading(server.endpoint());
+  notReading.send(requestText("GET", "/huge"));
+  EXPECT_TRUE(testing::eventually([&] { return server.server().openConnections() == 0; }));
 }
 
 TEST(Connection, ResponseHeaderOverTheLimitIsReplacedBy500) {

@@ -57,6 +57,11 @@ TEST(WireAnswer, FramesEveryAnswerItself) {
        "HTTP/1.1 200 OK\r\nVary: a\r\nvary: b\r\nX-B: 1\r\nX-B: 3\r\nX-C: 2\r\nContent-Length: 0\r\nDate: "
        "-\r\n\r\n",
        ""},
+      {"values trimmed of the whitespace around them, as the wire library did",
+       responseOf(200, {{"X-A", " v \t"}, {"Access-Control-Allow-Headers", "x-a, "}}, ""), true, false,
+       "HTTP/1.1 200 OK\r\nX-A: v\r\nAccess-Control-Allow-Headers: x-a,\r\nContent-Length: 0\r\nDate: "
+       "-\r\n\r\n",
+       ""},
   };
   for (Case& row : cases) {
     const WireAnswer answer = toWireAnswer(std::move(row.response), row.keepAlive, row.http10Client);
