@@ -145,8 +145,11 @@ Connection::Connection(Socket socket, SharedState& shared, std::shared_ptr<Liste
       }),
       answerWait_(socket_.get_executor()) {}
 
+// The thread's count goes before the slot: a slot given back at the limit wakes the acceptor, which then
+// weighs the threads.
 Connection::~Connection() {
   finishRequest();
+  tenancy_.end();
   listener_->connectionClosed();
 }
 

@@ -33,8 +33,9 @@ IoTenancy::IoTenancy(std::atomic<std::size_t>& connections) : connections_(&conn
   connections_->fetch_add(1, std::memory_order_relaxed);
 }
 
-IoTenancy::~IoTenancy() {
+void IoTenancy::end() {
   if (connections_) connections_->fetch_sub(1, std::memory_order_relaxed);
+  connections_ = nullptr;
 }
 
 IoThreads::IoThreads(std::size_t count) {

@@ -29,7 +29,9 @@ std::size_t processorsAvailable();
 class IoTenancy {
  public:
   explicit IoTenancy(std::atomic<std::size_t>& connections);
-  ~IoTenancy();
+  ~IoTenancy() { end(); }
+  // Stops counting the connection; once only.
+  void end();
   IoTenancy(IoTenancy&& other) noexcept : connections_(std::exchange(other.connections_, nullptr)) {}
   IoTenancy& operator=(IoTenancy&&) = delete;
 

@@ -42,6 +42,18 @@ void appendField(std::string& head, std::string_view name, std::string_view valu
   head.append(name).append(": ").append(value).append("\r\n");
 }
 
+// A field value has no whitespace at either end (RFC 9110 section 5.5); a handler's value may, a joined list
+// with an empty last element for one.
+std::string_view trimmed(std::string_view value) {
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+void appendHandlerField(std::string& head, const Headers::Field& field) {
+  appendField(head, field.first, trimmed(field.second));
+}
+
 bool sameName(const Headers::Field& a, const Headers::Field& b) {
   return text::equalsIgnoreCase(a.first, b.first);
 }
@@ -63,7 +75,7 @@ void appendHandlerFields(std::string& head, const Headers& fields) {
   };
   if (!interleavesNames(fields)) {
     for (const auto& field : fields) {
-      if (sent(field)) appendField(head, field.first, field.second);
+      if (sent(field)) appendHandlerField(head, field);
     }
     return;
   }
@@ -74,7 +86,7 @@ void appendHandlerFields(std::string& head, const Headers& fields) {
       const auto& field = *(fields.begin() + static_cast<std::ptrdiff_t>(j));
       if (written[j] || !sameName(*(fields.begin() + static_cast<std::ptrdiff_t>(i)), field)) continue;
       written[j] = true;
-      if (sent(field)) appendField(head, field.first, field.second);
+      if (sent(field)) appendHandlerField(head, field);
     }
   }
 }

@@ -57,7 +57,7 @@ TEST(WireAnswer, FramesEveryAnswerItself) {
        "HTTP/1.1 200 OK\r\nVary: a\r\nvary: b\r\nX-B: 1\r\nX-B: 3\r\nX-C: 2\r\nContent-Length: 0\r\nDate: "
        "-\r\n\r\n",
        ""},
-      {"values trimmed of the whitespace around them, as the wire library did",
+      {"values go out without the spaces and tabs around them",
        responseOf(200, {{"X-A", " v \t"}, {"Access-Control-Allow-Headers", "x-a, "}}, ""), true, false,
        "HTTP/1.1 200 OK\r\nX-A: v\r\nAccess-Control-Allow-Headers: x-a,\r\nContent-Length: 0\r\nDate: "
        "-\r\n\r\n",
