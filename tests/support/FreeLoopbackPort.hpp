@@ -6,8 +6,8 @@
 
 namespace quorvane::testsupport {
 
-// Binds 127.0.0.1:0, reads the port the system chose, checks that ::1 has it free as well (else asks again)
-// and closes the sockets again.
+// A port below the ephemeral range that 127.0.0.1 and ::1 both have free; no two calls in a process give the
+// same port until the whole range has been walked.
 std::uint16_t freeLoopbackPort();
 
 }  // namespace quorvane::testsupport
