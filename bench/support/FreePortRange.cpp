@@ -1,8 +1,9 @@
 // Finds free port runs by binding each port once, since nothing else tells whether a port is taken.
 #include "support/FreePortRange.hpp"
 
+#include "support/FreeLoopbackPort.hpp"
+
 #include <arpa/inet.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <random>
 #include <stdexcept>
@@ -13,13 +14,6 @@ namespace quorvane::bench {
 
 static constexpr int kLowestPort = 20000;
 static constexpr int kTries = 200;
-
-static int ephemeralLow() {
-  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
-  int low = 32768;
-  range >> low;
-  return low;
-}
 
 static bool isFree(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -41,7 +35,7 @@ static bool allFree(int first, int count) {
 }
 
 std::uint16_t freePortRange(int count) {
-  const int highestFirst = ephemeralLow() - count;
+  const int highestFirst = testsupport::firstEphemeralPort() - count;
   if (highestFirst < kLowestPort) throw std::runtime_error("no room below the ephemeral port range");
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> first(kLowestPort, highestFirst);

@@ -22,13 +22,6 @@ namespace asio = boost::asio;
 constexpr int kLowestPort = 20000;
 constexpr int kAttempts = 500;
 
-int ephemeralLow() {
-  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
-  int low = 32768;
-  range >> low;
-  return low;
-}
-
 // Whether the port can be bound on `address`; a machine without IPv6 has nothing on ::1 to collide with.
 bool freeOn(asio::io_context& io, const asio::ip::address& address, std::uint16_t port) {
   asio::ip::tcp::acceptor acceptor(io);
@@ -42,8 +35,15 @@ bool freeOn(asio::io_context& io, const asio::ip::address& address, std::uint16_
 
 }  // namespace
 
+int firstEphemeralPort() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 32768;
+  range >> low;
+  return low;
+}
+
 std::uint16_t freeLoopbackPort() {
-  static const int span = ephemeralLow() - kLowestPort;
+  static const int span = firstEphemeralPort() - kLowestPort;
   static std::atomic<unsigned> next{static_cast<unsigned>(getpid()) * 7919u};
   if (span <= 0) throw std::runtime_error("the ephemeral port range leaves no ports below it");
   asio::io_context io;

@@ -10,4 +10,7 @@ namespace quorvane::testsupport {
 // same port until the whole range has been walked.
 std::uint16_t freeLoopbackPort();
 
+// The lowest port of the range the system hands to port-0 listeners and outgoing connections.
+int firstEphemeralPort();
+
 }  // namespace quorvane::testsupport

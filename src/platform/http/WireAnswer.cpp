@@ -7,10 +7,10 @@
 
 #include <boost/beast/http/status.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string_view>
-#include <vector>
 
 namespace quorvane::platform::http {
 namespace {
@@ -54,39 +54,17 @@ void appendHandlerField(std::string& head, const Headers::Field& field) {
   appendField(head, field.first, trimmed(field.second));
 }
 
-bool sameName(const Headers::Field& a, const Headers::Field& b) {
-  return text::equalsIgnoreCase(a.first, b.first);
-}
+bool isSent(const Headers::Field& field) { return !field.first.empty() && !isServerOwned(field.first); }
 
-// Whether a field repeats the name of one before it other than its direct predecessor; handlers rarely
-// interleave names, so the common head needs no regrouping.
-bool interleavesNames(const Headers& fields) {
-  for (auto field = fields.begin(); field != fields.end(); ++field) {
-    for (auto earlier = fields.begin(); earlier + 1 < field; ++earlier) {
-      if (sameName(*earlier, *field) && !sameName(*(field - 1), *field)) return true;
-    }
-  }
-  return false;
-}
-
+// Fields of one name go out together, where the first of them stood; a later one was written with it.
 void appendHandlerFields(std::string& head, const Headers& fields) {
-  const auto sent = [](const Headers::Field& field) {
-    return !field.first.empty() && !isServerOwned(field.first);
-  };
-  if (!interleavesNames(fields)) {
-    for (const auto& field : fields) {
-      if (sent(field)) appendHandlerField(head, field);
-    }
-    return;
-  }
-  std::vector<bool> written(fields.size(), false);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (written[i]) continue;
-    for (std::size_t j = i; j < fields.size(); ++j) {
-      const auto& field = *(fields.begin() + static_cast<std::ptrdiff_t>(j));
-      if (written[j] || !sameName(*(fields.begin() + static_cast<std::ptrdiff_t>(i)), field)) continue;
-      written[j] = true;
-      if (sent(field)) appendHandlerField(head, field);
+  for (auto first = fields.begin(); first != fields.end(); ++first) {
+    const auto named = [&](const Headers::Field& field) {
+      return text::equalsIgnoreCase(field.first, first->first);
+    };
+    if (std::any_of(fields.begin(), first, named)) continue;
+    for (auto field = first; field != fields.end(); ++field) {
+      if (named(*field) && isSent(*field)) appendHandlerField(head, *field);
     }
   }
 }

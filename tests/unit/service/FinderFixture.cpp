@@ -3,8 +3,9 @@
 // sockets of that range, and the TIME_WAIT ones they leave, break nearly every run of consecutive ports.
 #include "FinderFixture.hpp"
 
+#include "support/FreeLoopbackPort.hpp"
+
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -30,17 +31,11 @@ const testsupport::Certificate& selfSigned() {
   return certificate;
 }
 
-static int firstEphemeralPort() {
-  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
-  int low = 32768;
-  range >> low;
-  return low;
-}
-
 static std::uint16_t runStart(int count) {
   static std::mt19937 random(std::random_device{}());
   constexpr int kLowest = 10000;
-  std::uniform_int_distribution<int> pick(kLowest, std::max(kLowest, firstEphemeralPort() - count));
+  std::uniform_int_distribution<int> pick(kLowest,
+                                          std::max(kLowest, testsupport::firstEphemeralPort() - count));
   return static_cast<std::uint16_t>(pick(random));
 }
 

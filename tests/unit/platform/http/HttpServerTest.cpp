@@ -1,5 +1,6 @@
 #include "platform/http/HttpServer.hpp"
 
+#include "Eventually.hpp"
 #include "TestClient.hpp"
 #include "TestServer.hpp"
 #include "platform/http/Filter.hpp"
@@ -156,11 +157,8 @@ TEST(HttpServer, HandlersRunOnNamedWorkersAndTheHolderThreadLivesUntilStop) {
   options.port = port;
   {
     TestServer server(testing::pipelineOf(std::move(table)), options);
-    // Bounded wait: the thread names itself as it starts.
-    for (int i = 0; i < 1000 && !hasThreadNamed("container-0"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(hasThreadNamed("container-0"));
+    // The thread names itself as it starts.
+    EXPECT_TRUE(testing::eventually([] { return hasThreadNamed("container-0"); }));
     exchange(server.endpoint(), requestText("GET", "/name"));
     EXPECT_THAT(workerName.get_future().get(),
                 ::testing::MatchesRegex("http-nio-" + std::to_string(port) + "-exec-[0-9]+"));
@@ -197,11 +195,8 @@ TEST(HttpServer, GracefulShutdownRefusesNewConnectionsAndLetsActiveRequestsFinis
 
   ::testing::internal::CaptureStdout();
   auto shutdown = std::async(std::launch::async, [&] { server.server().shutdownGracefully(); });
-  // Bounded: the listener closes at the start of the shutdown.
-  for (int i = 0; i < 1000 && !refusesConnections(server.endpoint()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(refusesConnections(server.endpoint()));
+  // The listener closes at the start of the shutdown.
+  EXPECT_TRUE(testing::eventually([&] { return refusesConnections(server.endpoint()); }));
   // A new request on a connection that was already open is refused too.
   idle.send(requestText("GET", "/fast"));
   const auto refused = idle.read();
